@@ -1,0 +1,65 @@
+// The swarm: three hundred coloured squares that imitate their nearest
+// neighbours on a wrap-around 800x600 field, steered by the mouse.
+// main() brings the library up, seeds everything, then runs one frame per
+// pass of its loop until Escape. Start reading main().
+
+#include <allegro.h>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "frame.h"
+#include "palette.h"
+#include "swarm.h"
+
+constexpr int PAUSE_MS = 5;  // rest between frames, milliseconds
+constexpr const char *FICHIER_ERREUR = "ferr.txt";
+
+// Writes the library's error text, or our own when it has none, to the error
+// file and ends the program with status 1. A file that cannot be created
+// changes nothing but the missing message.
+static void echec(const char *repli)
+{
+    const char *texte = allegro_error[0] != '\0' ? allegro_error : repli;
+    FILE *f = fopen(FICHIER_ERREUR, "w");
+    if (f != nullptr) {
+        fprintf(f, "%s", texte);
+        fclose(f);
+    }
+    exit(1);
+}
+
+// Library, input, clock and screen; reports and exits on what cannot run.
+static void demarrage()
+{
+    // Without a display the library fails here, and the input drivers
+    // would crash if installed regardless.
+    if (allegro_init() != 0)
+        echec("Could not start the Allegro library (is there a display?)");
+    install_timer();  // without it rest() returns at once and the loop races
+    install_keyboard();
+    install_mouse();
+    srand(time(nullptr));
+    if (set_gfx_mode(GFX_AUTODETECT, LARGEUR, HAUTEUR, 0, 0) != 0)
+        echec("Could not set an 800x600 graphics mode at 8 bits per pixel");
+}
+
+int main()
+{
+    demarrage();
+    neonpal(gPal);
+    BITMAP *tampon = create_bitmap(LARGEUR, HAUTEUR);
+    if (tampon == nullptr)
+        echec("Could not create the 800x600 off-screen buffer");
+    initialisation();
+
+    while (!key[KEY_ESC]) {
+        calcul();
+        affiche(tampon);
+        rest(PAUSE_MS);
+        if (key[KEY_ENTER])
+            neonpal(gPal);
+    }
+    return 0;
+}
+END_OF_MAIN()
