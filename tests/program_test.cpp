@@ -1,0 +1,225 @@
+// The real program under a private X server, driven the way a user drives it:
+// xdotool moves the mouse and holds keys, screenshots show what came of it.
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+#include "xsession.h"
+
+namespace {
+
+constexpr int W = 800, H = 600;   // screen size, pixels
+constexpr int START_MS = 10000;   // time allowed for the first picture
+constexpr int EXIT_MS = 3000;     // time allowed to quit after a key
+
+// The colour of every pixel in column x, or -1 when they differ.
+long column_colour(const std::vector<unsigned> &shot, int x)
+{
+    for (int y = 1; y < H; y++)
+        if (shot[y * W + x] != shot[x])
+            return -1;
+    return shot[x];
+}
+
+// The colour of every pixel in row y, or -1 when they differ.
+long row_colour(const std::vector<unsigned> &shot, int y)
+{
+    for (int x = 1; x < W; x++)
+        if (shot[y * W + x] != shot[y * W])
+            return -1;
+    return shot[y * W];
+}
+
+// The program running on its own X server, with the mouse at the centre.
+class Running : public testing::Test {
+protected:
+    std::unique_ptr<XServer> x;
+    std::unique_ptr<Program> swarm;
+
+    void start(const std::vector<std::string> &args = {})
+    {
+        x = std::make_unique<XServer>();
+        swarm = std::make_unique<Program>(x->name(), args);
+        ASSERT_TRUE(wait_for_picture(*x, START_MS)) << "the swarm never appeared on " << x->name() << why_not();
+        ASSERT_TRUE(move_mouse(400, 300)) << "no crosshair at the centre after moving the mouse there";
+    }
+
+    void SetUp() override { start(); }
+
+    // What became of a program that shows nothing.
+    std::string why_not()
+    {
+        std::string text;
+        if (swarm->running())
+            return ": it runs but draws nothing";
+        swarm->error_file(text);
+        return ": it ended with status " + std::to_string(swarm->exit_status()) + ", ferr.txt: " + text;
+    }
+
+    // Moves the mouse and waits for the crosshair to cross there; true if it did.
+    bool move_mouse(int mx, int my)
+    {
+        if (!x->xdotool("mousemove " + std::to_string(mx) + " " + std::to_string(my)))
+            return false;
+        for (int tries = 0; tries < 40; tries++) {
+            pause_ms(50);
+            std::vector<unsigned> shot = x->screenshot();
+            long colour = shot[my * W + mx];
+            if (colour != 0 && column_colour(shot, mx) == colour && row_colour(shot, my) == colour)
+                return true;
+            // A black crosshair could hide in an empty column: try another palette.
+            if (tries % 10 == 9)
+                x->xdotool("key Return");
+        }
+        return false;
+    }
+
+    // The crosshair's colour: the pixel where its lines cross is always it.
+    unsigned crosshair_colour() { return x->screenshot()[300 * W + 400]; }
+
+    // Escape ends the program with status 0 and no error file.
+    void quit_with_escape()
+    {
+        ASSERT_TRUE(x->xdotool("keydown Escape"));
+        bool ended = swarm->wait_exit(EXIT_MS);
+        x->xdotool("keyup Escape");
+        ASSERT_TRUE(ended) << "still running " << EXIT_MS << " ms after Escape";
+        EXPECT_TRUE(swarm->exited()) << "ended by a signal, not by exit";
+        EXPECT_EQ(swarm->exit_status(), 0);
+        std::string text;
+        EXPECT_FALSE(swarm->error_file(text)) << "ferr.txt written on a clean run: " << text;
+    }
+};
+
+TEST_F(Running, CrosshairFollowsTheMouseAcrossTheWholeScreen)
+{
+    struct Spot {
+        int x, y;
+    } spots[] = {{300, 200}, {0, 0}, {799, 599}, {555, 123}, {17, 580}};
+    Spot last = {400, 300};
+    for (Spot s : spots) {
+        SCOPED_TRACE("mouse at " + std::to_string(s.x) + ", " + std::to_string(s.y));
+        EXPECT_TRUE(move_mouse(s.x, s.y)) << "full-screen lines of one colour cross at the mouse";
+        std::vector<unsigned> shot = x->screenshot();
+        long colour = shot[s.y * W + s.x];
+        EXPECT_NE(column_colour(shot, last.x), colour) << "the line left the mouse's last x";
+        EXPECT_NE(row_colour(shot, last.y), colour) << "the line left the mouse's last y";
+        last = s;
+    }
+}
+
+TEST_F(Running, HoldingEnterDrawsANewPaletteEveryFrame)
+{
+    std::set<unsigned> seen = {crosshair_colour()};
+    ASSERT_TRUE(x->xdotool("keydown Return"));
+    for (int i = 0; i < 6; i++) {
+        pause_ms(60);
+        seen.insert(crosshair_colour());
+    }
+    x->xdotool("keyup Return");
+    EXPECT_GE(seen.size(), 4u) << "the crosshair's colour changes while Enter is held";
+}
+
+TEST_F(Running, KeypadEnterLeavesThePaletteAlone)
+{
+    unsigned before = crosshair_colour();
+    ASSERT_TRUE(x->xdotool("keydown KP_Enter"));
+    for (int i = 0; i < 6; i++) {
+        pause_ms(60);
+        EXPECT_EQ(crosshair_colour(), before) << "sample " << i << " with keypad Enter held";
+    }
+    x->xdotool("keyup KP_Enter");
+}
+
+TEST_F(Running, EscapeQuitsWithStatusZero)
+{
+    quit_with_escape();
+}
+
+TEST_F(Running, PausesBetweenFramesInsteadOfSpinning)
+{
+    constexpr int WINDOW_MS = 3000;
+    long before = swarm->cpu_ticks();
+    pause_ms(WINDOW_MS);
+    long used = swarm->cpu_ticks() - before;
+    double share = used / (sysconf(_SC_CLK_TCK) * WINDOW_MS / 1000.0);
+    RecordProperty("cpu_share_percent", static_cast<int>(share * 100));
+    // A loop that does not pause keeps a core busy; one that rests 5 ms a
+    // frame uses a small fraction of it.
+    EXPECT_LT(share, 0.35) << "the program used " << share * 100 << "% of a core";
+}
+
+TEST(Arguments, AreIgnored)
+{
+    XServer x;
+    Program swarm(x.name(), {"--help", "-x", "ferr.txt", "two words"});
+    ASSERT_TRUE(wait_for_picture(x, START_MS)) << "the swarm never appeared with arguments given";
+    ASSERT_TRUE(x.xdotool("keydown Escape"));
+    ASSERT_TRUE(swarm.wait_exit(EXIT_MS));
+    EXPECT_EQ(swarm.exit_status(), 0);
+    EXPECT_FALSE(std::filesystem::exists(swarm.folder() + "/ferr.txt"));
+}
+
+// A display name that no server answers.
+std::string dead_display()
+{
+    for (int n = 900;; n++)
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+            return ":" + std::to_string(n);
+}
+
+struct NoDisplayCase {
+    const char *name;
+    bool dead;  // a named display with nothing behind it, or none at all
+};
+
+void PrintTo(const NoDisplayCase &c, std::ostream *os) { *os << c.name; }
+
+class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, ExitsOneWithAMessageInTheErrorFile)
+{
+    Program swarm(GetParam().dead ? dead_display() : "");
+    ASSERT_TRUE(swarm.wait_exit(EXIT_MS)) << "still running without a display";
+    ASSERT_TRUE(swarm.exited()) << "killed by a signal";
+    EXPECT_EQ(swarm.exit_status(), 1);
+    std::string text;
+    ASSERT_TRUE(swarm.error_file(text)) << "no ferr.txt";
+    EXPECT_FALSE(text.empty()) << "ferr.txt says nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Failure, NoDisplay,
+                         testing::Values(NoDisplayCase{"unset", false}, NoDisplayCase{"dead", true}));
+
+TEST(Failure, ErrorFileThatCannotBeWrittenStillExitsOne)
+{
+    // A folder in the way of ferr.txt defeats fopen even for root.
+    Program swarm("", {}, {}, [](const std::string &folder) {
+        std::filesystem::create_directory(folder + "/ferr.txt");
+    });
+    ASSERT_TRUE(swarm.wait_exit(EXIT_MS));
+    ASSERT_TRUE(swarm.exited()) << "killed by a signal";
+    EXPECT_EQ(swarm.exit_status(), 1);
+}
+
+TEST(Failure, ModeThatCannotBeSetLeavesTheLibrarysWords)
+{
+    // Asking the library for DGA, which Xvfb lacks, makes the mode fail
+    // after the library itself came up.
+    XServer x;
+    Program swarm(x.name(), {}, {"ALLEGRO=."}, [](const std::string &folder) {
+        std::ofstream(folder + "/allegro.cfg") << "[graphics]\ngfx_card = DGA2\n";
+    });
+    ASSERT_TRUE(swarm.wait_exit(EXIT_MS));
+    ASSERT_TRUE(swarm.exited()) << "killed by a signal";
+    EXPECT_EQ(swarm.exit_status(), 1);
+    std::string text;
+    ASSERT_TRUE(swarm.error_file(text)) << "no ferr.txt";
+    EXPECT_EQ(text, "DGA extension is not supported") << "the library's own text, with no line end";
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// Support for the end-to-end tests: a private Xvfb server, the real program
+// running against it in a scratch folder, and screenshots read back as RGB.
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A private X server, 800x600 at 24 bits, stopped when the object dies.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    // The DISPLAY value that reaches it, ":N".
+    const std::string &name() const { return display_; }
+
+    // Runs xdotool with these arguments against this server; true on success.
+    bool xdotool(const std::string &args) const;
+
+    // The whole screen as 0xRRGGBB values, row by row.
+    std::vector<unsigned> screenshot() const;
+
+    // Sends WM_DELETE_WINDOW to every top-level window, as a close button does.
+    void request_close() const;
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The real program, started in a fresh folder of its own.
+class Program {
+public:
+    // Starts it with these arguments and DISPLAY (none when display is empty),
+    // plus any extra NAME=VALUE settings, once prepare has seen its folder.
+    Program(const std::string &display, const std::vector<std::string> &args = {},
+            const std::vector<std::string> &env = {},
+            const std::function<void(const std::string &folder)> &prepare = nullptr);
+    // Kills it if it still runs, and removes its folder.
+    ~Program();
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    // The folder it runs in.
+    const std::string &folder() const { return folder_; }
+
+    // Waits up to ms milliseconds for it to end; true if it did.
+    bool wait_exit(int ms);
+
+    // Whether it ended by exit() rather than a signal, and its status.
+    bool exited() const;
+    int exit_status() const;
+
+    // Whether it is still running.
+    bool running();
+
+    // CPU time used so far, in clock ticks.
+    long cpu_ticks() const;
+
+    // Resident memory now, in kibibytes.
+    long rss_kib() const;
+
+    // Reads ferr.txt from its folder into text; false when there is none.
+    bool error_file(std::string &text) const;
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+    std::string folder_;
+};
+
+// Waits until the screen shows at least a few hundred lit pixels: the program
+// is up and drawing. True if it happened within ms milliseconds.
+bool wait_for_picture(const XServer &x, int ms);
+
+// Sleeps for ms milliseconds.
+void pause_ms(int ms);
