@@ -153,15 +153,14 @@ TEST_F(Running, PausesBetweenFramesInsteadOfSpinning)
     EXPECT_LT(share, 0.35) << "the program used " << share * 100 << "% of a core";
 }
 
-TEST(Arguments, AreIgnored)
+class RunningWithArguments : public Running {
+protected:
+    void SetUp() override { start({"--help", "-x", "ferr.txt", "two words"}); }
+};
+
+TEST_F(RunningWithArguments, RunsAndQuitsAsWithout)
 {
-    XServer x;
-    Program swarm(x.name(), {"--help", "-x", "ferr.txt", "two words"});
-    ASSERT_TRUE(wait_for_picture(x, START_MS)) << "the swarm never appeared with arguments given";
-    ASSERT_TRUE(x.xdotool("keydown Escape"));
-    ASSERT_TRUE(swarm.wait_exit(EXIT_MS));
-    EXPECT_EQ(swarm.exit_status(), 0);
-    EXPECT_FALSE(std::filesystem::exists(swarm.folder() + "/ferr.txt"));
+    quit_with_escape();
 }
 
 // A display name that no server answers.

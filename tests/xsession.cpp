@@ -1,6 +1,5 @@
 // A private Xvfb per fixture, the program under test as a child process, and
-// screenshots through Xlib. Xvfb picks its own free display number and tells
-// it through -displayfd, so parallel runs never collide.
+// screenshots through Xlib.
 
 #include "xsession.h"
 
@@ -15,9 +14,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,7 +27,8 @@
 
 namespace {
 
-constexpr int START_TIMEOUT_MS = 10000;  // time allowed for Xvfb to come up
+constexpr int FIRST_DISPLAY = 140;  // display numbers tried for test servers
+constexpr int DISPLAYS = 60;
 
 // Sends every output of the calling child process to /dev/null.
 void silence()
@@ -55,43 +55,87 @@ std::vector<std::string> stat_fields(pid_t pid)
     return fields;
 }
 
+// True once a client can connect to the display.
+bool answers(const std::string &display)
+{
+    for (int tries = 0; tries < 100; tries++) {
+        if (Display *dpy = XOpenDisplay(display.c_str())) {
+            XCloseDisplay(dpy);
+            return true;
+        }
+        pause_ms(50);
+    }
+    return false;
+}
+
+// Claims display number n for this process: our own lock, and no server
+// there already. Returns the lock's descriptor, or -1.
+int claim(int n)
+{
+    std::string lock = "/tmp/swarm-test-display-" + std::to_string(n) + ".lock";
+    int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+                 std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+                 std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n));
+    if (taken) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Starts Xvfb on display n; its pid, or -1.
+pid_t start_xvfb(int n)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        silence();
+        std::string display = ":" + std::to_string(n);
+        // Without -noreset the server resets whenever its last client
+        // leaves, and refuses the next one meanwhile.
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
 }  // namespace
 
 XServer::XServer()
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(fds[0]);
-        silence();
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-               // Without -noreset the server resets whenever its last client
-               // leaves, and refuses the next one meanwhile.
-               "-noreset", static_cast<char *>(nullptr));
-        _exit(127);
+    // Each fixture takes a display number of its own, so that tests run in
+    // parallel never meet, nor meet anyone else's server.
+    for (int n = FIRST_DISPLAY; n < FIRST_DISPLAY + DISPLAYS; n++) {
+        lock_ = claim(n);
+        if (lock_ < 0)
+            continue;
+        display_ = ":" + std::to_string(n);
+        pid_ = start_xvfb(n);
+        if (pid_ > 0 && answers(display_))
+            return;
+        stop();
     }
-    close(fds[1]);
-    pollfd p = {fds[0], POLLIN, 0};
-    char buf[16] = {};
-    ssize_t n = 0;
-    if (poll(&p, 1, START_TIMEOUT_MS) == 1)
-        n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    if (n <= 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        throw std::runtime_error("Xvfb did not start (is it installed?)");
-    }
-    display_ = ":" + std::to_string(atoi(buf));
+    throw std::runtime_error("no Xvfb could be started (is it installed?)");
 }
 
 XServer::~XServer()
 {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    stop();
+}
+
+void XServer::stop()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (lock_ >= 0)
+        close(lock_);
+    pid_ = -1;
+    lock_ = -1;
 }
 
 bool XServer::xdotool(const std::string &args) const

@@ -28,7 +28,11 @@ public:
     void request_close() const;
 
 private:
+    // Stops the server and gives its display number back.
+    void stop();
+
     pid_t pid_ = -1;
+    int lock_ = -1;  // held while the display number is ours
     std::string display_;
 };
 
