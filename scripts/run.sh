@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the swarm and starts it. Escape quits.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+cmake -S . -B build -DSWARM_TESTS=OFF >/dev/null
+cmake --build build --target swarm -j "$(nproc)"
+exec build/swarm

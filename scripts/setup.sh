@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what the swarm needs to build and run, and with --test what its
+# tests and benchmark need too. Debian and Ubuntu only (apt); packages already
+# present are left alone.
+set -euo pipefail
+
+packages=(g++ make cmake pkg-config liballegro4-dev)
+if [ "${1:-}" = "--test" ]; then
+    # GoogleTest and Google Benchmark; a private X server, input faking and
+    # Xlib for screenshots; desktop-file-validate for the desktop entry.
+    packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps libx11-dev desktop-file-utils)
+fi
+
+if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "setup: this system has no apt. Install these packages (Debian names) by hand:" >&2
+    echo "  ${packages[*]}" >&2
+    exit 1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+echo "setup: installing ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
