@@ -33,7 +33,7 @@ static void pas(int &niveau, int &sens)
     }
 }
 
-// Draws the gradient from black and installs it at once.
+// Draws the gradient from black and installs it straight away.
 void neonpal(PALETTE pal)
 {
     int niveau[3] = {0, 0, 0};  // red, green, blue levels, 0..63
@@ -47,5 +47,7 @@ void neonpal(PALETTE pal)
         for (int k = 0; k < 3; k++)
             pas(niveau[k], sens[k]);
     }
-    set_palette(pal);
+    // Without waiting for a retrace: under X11 the wait alone costs about
+    // 27 ms, five frames' worth, on every frame that Enter is held.
+    set_palette_range(pal, 0, NB_ENTREES - 1, FALSE);
 }
