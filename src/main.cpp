@@ -1,7 +1,8 @@
 // The swarm: three hundred coloured squares that imitate their nearest
 // neighbours on a wrap-around 800x600 field, steered by the mouse.
 // main() brings the library up, seeds everything, then runs one frame per
-// pass of its loop until Escape. Start reading main().
+// pass of its loop until Escape or the window's close button. Start reading
+// main().
 
 #include <allegro.h>
 #include <cstdio>
@@ -14,6 +15,8 @@
 
 constexpr int PAUSE_MS = 5;  // rest between frames, milliseconds
 constexpr const char *FICHIER_ERREUR = "ferr.txt";
+
+static volatile int fermeture = 0;  // set once the window's close button is pressed
 
 // Writes the library's error text, or our own when it has none, to the error
 // file and ends the program with status 1. A file that cannot be created
@@ -29,6 +32,13 @@ static void echec(const char *repli)
     exit(1);
 }
 
+// Called by the library, possibly from its own thread, when the window is
+// asked to close: only raises the flag that the loop tests.
+static void sur_fermeture()
+{
+    fermeture = 1;
+}
+
 // Library, input, clock and screen; reports and exits on what cannot run.
 static void demarrage()
 {
@@ -39,6 +49,7 @@ static void demarrage()
     install_timer();  // without it rest() returns at once and the loop races
     install_keyboard();
     install_mouse();
+    set_close_button_callback(sur_fermeture);
     srand(time(nullptr));
     if (set_gfx_mode(GFX_AUTODETECT, LARGEUR, HAUTEUR, 0, 0) != 0)
         echec("Could not set an 800x600 graphics mode at 8 bits per pixel");
@@ -53,7 +64,7 @@ int main()
         echec("Could not create the 800x600 off-screen buffer");
     initialisation();
 
-    while (!key[KEY_ESC]) {
+    while (!key[KEY_ESC] && !fermeture) {
         calcul();
         affiche(tampon);
         rest(PAUSE_MS);

@@ -81,17 +81,22 @@ protected:
     // The crosshair's colour: the pixel where its lines cross is always it.
     unsigned crosshair_colour() { return x->screenshot()[300 * W + 400]; }
 
+    // The program ends soon after what, with status 0 and no error file.
+    void expect_clean_exit(const std::string &what)
+    {
+        ASSERT_TRUE(swarm->wait_exit(EXIT_MS)) << "still running " << EXIT_MS << " ms after " << what;
+        EXPECT_TRUE(swarm->exited()) << "ended by a signal after " << what;
+        EXPECT_EQ(swarm->exit_status(), 0) << "status after " << what;
+        std::string text;
+        EXPECT_FALSE(swarm->error_file(text)) << "ferr.txt written after " << what << ": " << text;
+    }
+
     // Escape ends the program with status 0 and no error file.
     void quit_with_escape()
     {
         ASSERT_TRUE(x->xdotool("keydown Escape"));
-        bool ended = swarm->wait_exit(EXIT_MS);
+        expect_clean_exit("Escape");
         x->xdotool("keyup Escape");
-        ASSERT_TRUE(ended) << "still running " << EXIT_MS << " ms after Escape";
-        EXPECT_TRUE(swarm->exited()) << "ended by a signal, not by exit";
-        EXPECT_EQ(swarm->exit_status(), 0);
-        std::string text;
-        EXPECT_FALSE(swarm->error_file(text)) << "ferr.txt written on a clean run: " << text;
     }
 };
 
@@ -138,6 +143,12 @@ TEST_F(Running, KeypadEnterLeavesThePaletteAlone)
 TEST_F(Running, EscapeQuitsWithStatusZero)
 {
     quit_with_escape();
+}
+
+TEST_F(Running, CloseButtonQuitsAsEscapeDoes)
+{
+    x->request_close();
+    expect_clean_exit("WM_DELETE_WINDOW");
 }
 
 TEST_F(Running, PausesBetweenFramesInsteadOfSpinning)
