@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite:
-# the headless unit tests and the real program under private X servers.
+# the headless unit tests once more under AddressSanitizer and UBSan, then
+# every test (unit, the real program under private X servers, a short soak,
+# the install) on the Release build. The benchmarks are built, not run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
 
 scripts/setup.sh --test
-cmake -S . -B build -DSWARM_TESTS=ON >/dev/null
-cmake --build build -j "$(nproc)"
-cd build
-ctest --output-on-failure -j 2
+
+cmake -S . -B build-sanitize -DSWARM_SANITIZE=ON -DSWARM_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j "$jobs"
+ctest --test-dir build-sanitize -L unit --output-on-failure -j "$jobs"
+
+cmake -S . -B build -DSWARM_SANITIZE=OFF >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j 2
