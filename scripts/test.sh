@@ -11,8 +11,9 @@ scripts/setup.sh --test
 
 cmake -S . -B build-sanitize -DSWARM_SANITIZE=ON -DSWARM_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
-ctest --test-dir build-sanitize -L unit --output-on-failure -j "$jobs"
+(cd build-sanitize && ctest -L unit --output-on-failure -j "$jobs")
 
 cmake -S . -B build -DSWARM_SANITIZE=OFF >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j 2
+cd build
+ctest --output-on-failure -j 2
