@@ -33,25 +33,23 @@ void prepare(int x, int y)
 constexpr int WORST_X = 0, WORST_Y = 20;
 constexpr int TYPICAL_X = 200, TYPICAL_Y = 60;
 
-void BM_calcul(benchmark::State &state)
+// One pass of a neighbour rule, with the mouse at the case's (x, y).
+void BM_rule(benchmark::State &state, void (*rule)())
 {
     prepare(state.range(0), state.range(1));
     for (auto _ : state) {
-        calcul();
+        rule();
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_calcul)->Args({WORST_X, WORST_Y})->Args({TYPICAL_X, TYPICAL_Y})->Unit(benchmark::kMicrosecond);
-
-void BM_calcul_simple(benchmark::State &state)
-{
-    prepare(state.range(0), state.range(1));
-    for (auto _ : state) {
-        calcul_simple();
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_calcul_simple)->Args({WORST_X, WORST_Y})->Args({TYPICAL_X, TYPICAL_Y})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_rule, calcul, calcul)
+    ->Args({WORST_X, WORST_Y})
+    ->Args({TYPICAL_X, TYPICAL_Y})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_rule, calcul_simple, calcul_simple)
+    ->Args({WORST_X, WORST_Y})
+    ->Args({TYPICAL_X, TYPICAL_Y})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_affiche(benchmark::State &state)
 {

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-constexpr int VITESSE_MAX = 5;               // largest step either way, pixels per frame
-constexpr int NB_COULEURS = 255;             // seeded colours are 1..255; 0 is the background
+constexpr int VITESSE_MAX = 5;                      // largest step either way, pixels per frame
+constexpr int NB_COULEURS = 255;                    // seeded colours are 1..255; 0 is the background
 constexpr int DISTANCE_DEPART = LARGEUR * LARGEUR;  // starting best squared distance
-constexpr int HORS_JEU = INT_MAX;  // a distance no best ever accepts
+constexpr int HORS_JEU = INT_MAX;                   // a squared distance no best ever accepts
 
 // The farthest two points can be on the torus, squared; the starting best must
 // not rule any of them out.
