@@ -55,13 +55,18 @@ std::vector<std::string> stat_fields(pid_t pid)
     return fields;
 }
 
-// True once a client can connect to the display.
-bool answers(const std::string &display)
+// True once a client can connect to the display served by pid; false if the
+// server ends first (then it has been reaped) or takes over 5 s.
+bool answers(const std::string &display, pid_t &pid)
 {
     for (int tries = 0; tries < 100; tries++) {
         if (Display *dpy = XOpenDisplay(display.c_str())) {
             XCloseDisplay(dpy);
             return true;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return false;
         }
         pause_ms(50);
     }
@@ -114,7 +119,7 @@ XServer::XServer()
             continue;
         display_ = ":" + std::to_string(n);
         pid_ = start_xvfb(n);
-        if (pid_ > 0 && answers(display_))
+        if (pid_ > 0 && answers(display_, pid_))
             return;
         stop();
     }
