@@ -68,6 +68,8 @@ protected:
         for (int tries = 0; tries < 40; tries++) {
             pause_ms(50);
             std::vector<unsigned> shot = x->screenshot();
+            if (shot.size() != static_cast<size_t>(W * H))
+                continue;
             long colour = shot[my * W + mx];
             if (colour != 0 && column_colour(shot, mx) == colour && row_colour(shot, my) == colour)
                 return true;
@@ -79,7 +81,7 @@ protected:
     }
 
     // The crosshair's colour: the pixel where its lines cross is always it.
-    unsigned crosshair_colour() { return x->screenshot()[300 * W + 400]; }
+    unsigned crosshair_colour() { return x->screenshot().at(300 * W + 400); }
 
     // The program ends soon after what, with status 0 and no error file.
     void expect_clean_exit(const std::string &what)
@@ -110,7 +112,7 @@ TEST_F(Running, CrosshairFollowsTheMouseAcrossTheWholeScreen)
         SCOPED_TRACE("mouse at " + std::to_string(s.x) + ", " + std::to_string(s.y));
         EXPECT_TRUE(move_mouse(s.x, s.y)) << "full-screen lines of one colour cross at the mouse";
         std::vector<unsigned> shot = x->screenshot();
-        long colour = shot[s.y * W + s.x];
+        long colour = shot.at(s.y * W + s.x);
         EXPECT_NE(column_colour(shot, last.x), colour) << "the line left the mouse's last x";
         EXPECT_NE(row_colour(shot, last.y), colour) << "the line left the mouse's last y";
         last = s;
