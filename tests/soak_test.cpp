@@ -3,6 +3,7 @@
 // quit cleanly. SWARM_SOAK_SECONDS sets the length (20 s unless told).
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -51,11 +52,12 @@ TEST(Soak, StaysUpWithSteadyMemoryAndQuitsCleanly)
     for (int n = 0; n < WARM_UP_STEPS; n++)
         use(x, n);
 
-    const int steps = soak_seconds() * 1000 / STEP_MS;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(soak_seconds());
     long first = swarm.rss_kib(), peak = first;
-    for (int n = 0; n < steps; n++) {
+    for (int n = 0; std::chrono::steady_clock::now() < end; n++) {
         use(x, n);
-        ASSERT_TRUE(swarm.running()) << "the program ended " << n * STEP_MS << " ms into the soak";
+        ASSERT_TRUE(swarm.running()) << "the program ended after " << n << " steps of the soak";
         peak = std::max(peak, swarm.rss_kib());
     }
     x.xdotool("keyup Return");
