@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-cmake -S . -B build -DSWARM_TESTS=OFF >/dev/null
+cmake -S . -B build -DSWARM_TESTS=OFF -DSWARM_BENCH=OFF >/dev/null
 cmake --build build --target swarm -j "$(nproc)"
 exec build/swarm

@@ -9,11 +9,11 @@ jobs=$(nproc)
 
 scripts/setup.sh --test
 
-cmake -S . -B build-sanitize -DSWARM_SANITIZE=ON -DSWARM_BENCH=OFF >/dev/null
+cmake -S . -B build-sanitize -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON -DSWARM_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ctest -L unit --output-on-failure -j "$jobs")
 
-cmake -S . -B build -DSWARM_SANITIZE=OFF >/dev/null
+cmake -S . -B build -DSWARM_SANITIZE=OFF -DSWARM_TESTS=ON -DSWARM_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 cd build
 ctest --output-on-failure -j 2
