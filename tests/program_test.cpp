@@ -86,9 +86,7 @@ protected:
     // The program ends soon after what, with status 0 and no error file.
     void expect_clean_exit(const std::string &what)
     {
-        ASSERT_TRUE(swarm->wait_exit(EXIT_MS)) << "still running " << EXIT_MS << " ms after " << what;
-        EXPECT_TRUE(swarm->exited()) << "ended by a signal after " << what;
-        EXPECT_EQ(swarm->exit_status(), 0) << "status after " << what;
+        ASSERT_TRUE(ends_with_status(*swarm, 0, EXIT_MS)) << "after " << what;
         std::string text;
         EXPECT_FALSE(swarm->error_file(text)) << "ferr.txt written after " << what << ": " << text;
     }
@@ -196,9 +194,7 @@ class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 TEST_P(NoDisplay, ExitsOneWithAMessageInTheErrorFile)
 {
     Program swarm(GetParam().dead ? dead_display() : "");
-    ASSERT_TRUE(swarm.wait_exit(EXIT_MS)) << "still running without a display";
-    ASSERT_TRUE(swarm.exited()) << "killed by a signal";
-    EXPECT_EQ(swarm.exit_status(), 1);
+    ASSERT_TRUE(ends_with_status(swarm, 1, EXIT_MS)) << "without a display";
     std::string text;
     ASSERT_TRUE(swarm.error_file(text)) << "no ferr.txt";
     EXPECT_FALSE(text.empty()) << "ferr.txt says nothing";
@@ -213,9 +209,7 @@ TEST(Failure, ErrorFileThatCannotBeWrittenStillExitsOne)
     Program swarm("", {}, {}, [](const std::string &folder) {
         std::filesystem::create_directory(folder + "/ferr.txt");
     });
-    ASSERT_TRUE(swarm.wait_exit(EXIT_MS));
-    ASSERT_TRUE(swarm.exited()) << "killed by a signal";
-    EXPECT_EQ(swarm.exit_status(), 1);
+    ASSERT_TRUE(ends_with_status(swarm, 1, EXIT_MS));
 }
 
 TEST(Failure, ModeThatCannotBeSetLeavesTheLibrarysWords)
@@ -226,9 +220,7 @@ TEST(Failure, ModeThatCannotBeSetLeavesTheLibrarysWords)
     Program swarm(x.name(), {}, {"ALLEGRO=."}, [](const std::string &folder) {
         std::ofstream(folder + "/allegro.cfg") << "[graphics]\ngfx_card = DGA2\n";
     });
-    ASSERT_TRUE(swarm.wait_exit(EXIT_MS));
-    ASSERT_TRUE(swarm.exited()) << "killed by a signal";
-    EXPECT_EQ(swarm.exit_status(), 1);
+    ASSERT_TRUE(ends_with_status(swarm, 1, EXIT_MS));
     std::string text;
     ASSERT_TRUE(swarm.error_file(text)) << "no ferr.txt";
     EXPECT_EQ(text, "DGA extension is not supported") << "the library's own text, with no line end";

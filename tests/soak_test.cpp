@@ -70,9 +70,7 @@ TEST(Soak, StaysUpWithSteadyMemoryAndQuitsCleanly)
     EXPECT_LE(last, first + RSS_SLACK_KIB) << "resident memory grew from " << first << " to " << last << " KiB";
 
     ASSERT_TRUE(x.xdotool("keydown Escape"));
-    ASSERT_TRUE(swarm.wait_exit(3000)) << "still running after Escape";
-    EXPECT_TRUE(swarm.exited()) << "ended by a signal";
-    EXPECT_EQ(swarm.exit_status(), 0);
+    EXPECT_TRUE(ends_with_status(swarm, 0, 3000)) << "after Escape";
 }
 
 }  // namespace

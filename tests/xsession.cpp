@@ -288,6 +288,17 @@ bool Program::error_file(std::string &text) const
     return true;
 }
 
+testing::AssertionResult ends_with_status(Program &program, int status, int ms)
+{
+    if (!program.wait_exit(ms))
+        return testing::AssertionFailure() << "still running after " << ms << " ms";
+    if (!program.exited())
+        return testing::AssertionFailure() << "ended by a signal";
+    if (program.exit_status() != status)
+        return testing::AssertionFailure() << "ended with status " << program.exit_status() << ", not " << status;
+    return testing::AssertionSuccess();
+}
+
 bool wait_for_picture(const XServer &x, int ms)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -3,6 +3,7 @@
 // running against it in a scratch folder, and screenshots read back as RGB.
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -77,6 +78,10 @@ private:
     bool ended_ = false;
     std::string folder_;
 };
+
+// Success when the program ends by exit() with this status within ms
+// milliseconds; otherwise says how it did not.
+testing::AssertionResult ends_with_status(Program &program, int status, int ms);
 
 // Waits until the screen shows at least a few hundred lit pixels: the program
 // is up and drawing. True if it happened within ms milliseconds.
