@@ -63,7 +63,8 @@ protected:
     // Moves the mouse and waits for the crosshair to cross there; true if it did.
     bool move_mouse(int mx, int my)
     {
-        if (!x->xdotool("mousemove " + std::to_string(mx) + " " + std::to_string(my)))
+        const std::string to = std::to_string(mx) + " " + std::to_string(my);
+        if (!x->xdotool("mousemove " + to))
             return false;
         for (int tries = 0; tries < 40; tries++) {
             pause_ms(50);
@@ -73,9 +74,15 @@ protected:
             long colour = shot[my * W + mx];
             if (colour != 0 && column_colour(shot, mx) == colour && row_colour(shot, my) == colour)
                 return true;
-            // A black crosshair could hide in an empty column: try another palette.
-            if (tries % 10 == 9)
+            if (tries % 10 != 9)
+                continue;
+            // A black crosshair could hide in an empty column: try another
+            // palette. A motion the program missed under load: move again,
+            // by way of a neighbouring point so that X sees a change.
+            if (colour == 0)
                 x->xdotool("key Return");
+            x->xdotool("mousemove " + std::to_string(mx == 0 ? 1 : mx - 1) + " " + std::to_string(my) +
+                       " mousemove " + to);
         }
         return false;
     }
