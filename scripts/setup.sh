@@ -4,11 +4,11 @@
 # present are left alone.
 set -euo pipefail
 
-packages=(g++ make cmake pkg-config liballegro4-dev)
+packages=(g++ make cmake pkg-config liballegro4-dev libx11-dev)
 if [ "${1:-}" = "--test" ]; then
     # GoogleTest and Google Benchmark; a private X server, input faking and
     # Xlib for screenshots; desktop-file-validate for the desktop entry.
-    packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps libx11-dev desktop-file-utils)
+    packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps desktop-file-utils)
 fi
 
 if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
@@ -27,6 +27,12 @@ done
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "setup: these packages are missing: ${missing[*]}" >&2
+        echo "setup: there is no sudo here; as root, run:" >&2
+        echo "  apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
     sudo=(sudo)
 fi
 echo "setup: installing ${missing[*]}"

@@ -1,8 +1,8 @@
 // The swarm: three hundred coloured squares that imitate their nearest
 // neighbours on a wrap-around 800x600 field, steered by the mouse.
 // main() brings the library up, seeds everything, then runs one frame per
-// pass of its loop until Escape or the window's close button. Start reading
-// main().
+// pass of its loop until Escape, the window's close button or a quit signal.
+// Start reading main().
 
 #include <allegro.h>
 #include <cstdio>
@@ -11,12 +11,12 @@
 
 #include "frame.h"
 #include "palette.h"
+#include "platform.h"
 #include "swarm.h"
 
 constexpr int PAUSE_MS = 5;  // rest between frames, milliseconds
 constexpr const char *FICHIER_ERREUR = "ferr.txt";
-
-static volatile int fermeture = 0;  // set once the window's close button is pressed
+constexpr const char *PERTE_AFFICHAGE = "Lost the connection to the display";
 
 // Writes the library's error text, or our own when it has none, to the error
 // file and ends the program with status 1. A file that cannot be created
@@ -36,7 +36,7 @@ static void echec(const char *repli)
 // asked to close: only raises the flag that the loop tests.
 static void sur_fermeture()
 {
-    fermeture = 1;
+    fin_demandee = 1;
 }
 
 // Library, input, clock and screen; reports and exits on what cannot run.
@@ -46,6 +46,7 @@ static void demarrage()
     // would crash if installed regardless.
     if (allegro_init() != 0)
         echec("Could not start the Allegro library (is there a display?)");
+    ecoute_signaux();  // over the library's own, which shut down from inside the handler
     install_timer();  // without it rest() returns at once and the loop races
     install_keyboard();
     install_mouse();
@@ -57,6 +58,7 @@ static void demarrage()
 
 int main()
 {
+    garde_connexion(FICHIER_ERREUR, PERTE_AFFICHAGE);
     demarrage();
     neonpal(gPal);
     BITMAP *tampon = create_bitmap(LARGEUR, HAUTEUR);
@@ -64,7 +66,7 @@ int main()
         echec("Could not create the 800x600 off-screen buffer");
     initialisation();
 
-    while (!key[KEY_ESC] && !fermeture) {
+    while (!key[KEY_ESC] && !fin_demandee) {
         calcul();
         affiche(tampon);
         rest(PAUSE_MS);

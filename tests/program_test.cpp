@@ -1,6 +1,9 @@
 // The real program under a private X server, driven the way a user drives it:
 // xdotool moves the mouse and holds keys, screenshots show what came of it.
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -179,6 +182,103 @@ protected:
 TEST_F(RunningWithArguments, RunsAndQuitsAsWithout)
 {
     quit_with_escape();
+}
+
+// How a desktop session can end under the running program. These are races
+// with the library's own threads, so each case runs many times, each time at
+// another moment of the frame; SWARM_ENDING_RUNS sets how many.
+
+constexpr int DEFAULT_ENDING_RUNS = 30;  // a fault seen once in 10 runs slips through 4% of the time
+constexpr int END_MS = 1000;             // the longest a clean ending may take
+constexpr int HANG_MS = 5000;            // past this it is taken as hung
+
+enum class Outcome {
+    quits,       // asked to quit: status 0, no error file
+    loses_x,     // lost its display: status 1 and a message in ferr.txt
+    either,      // both at once: whichever came first
+};
+
+struct EndingCase {
+    const char *name;
+    void (*end)(XServer &x, Program &swarm);  // what the session does
+    Outcome outcome;
+};
+
+void PrintTo(const EndingCase &c, std::ostream *os) { *os << c.name; }
+
+int ending_runs()
+{
+    const char *env = std::getenv("SWARM_ENDING_RUNS");
+    int runs = env != nullptr ? std::atoi(env) : DEFAULT_ENDING_RUNS;
+    return runs > 0 ? runs : DEFAULT_ENDING_RUNS;
+}
+
+// Whether the program ended as outcome says, by exit() and within END_MS.
+testing::AssertionResult ended_as(Program &swarm, Outcome outcome, std::chrono::steady_clock::time_point since)
+{
+    if (!swarm.wait_exit(HANG_MS))
+        return testing::AssertionFailure() << "still running " << HANG_MS << " ms later: hung";
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since);
+    if (!swarm.exited())
+        return testing::AssertionFailure() << "ended by signal " << swarm.end_signal() << " ("
+                                           << strsignal(swarm.end_signal()) << ")";
+    int status = swarm.exit_status();
+    std::string text;
+    bool file = swarm.error_file(text);
+    bool lost = outcome == Outcome::loses_x || (outcome == Outcome::either && status == 1);
+    if (status != (lost ? 1 : 0))
+        return testing::AssertionFailure() << "ended with status " << status;
+    if (lost && text.empty())
+        return testing::AssertionFailure() << "lost its display with no word in ferr.txt";
+    if (!lost && file)
+        return testing::AssertionFailure() << "quit with status 0 but wrote ferr.txt: " << text;
+    if (took.count() > END_MS)
+        return testing::AssertionFailure() << "took " << took.count() << " ms to end";
+    return testing::AssertionSuccess();
+}
+
+class Ending : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(Ending, EndsCleanlyEveryTime)
+{
+    const EndingCase &c = GetParam();
+    const int runs = ending_runs();
+    for (int run = 0; run < runs; run++) {
+        SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
+        XServer x;
+        Program swarm(x.name());
+        ASSERT_TRUE(wait_for_picture(x, START_MS)) << "the swarm never appeared";
+        pause_ms(run * 7 % 41);  // somewhere else in the frame each time
+        auto since = std::chrono::steady_clock::now();
+        c.end(x, swarm);
+        ASSERT_TRUE(ended_as(swarm, c.outcome, since));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, Ending,
+    testing::Values(
+        EndingCase{"server_SIGTERM", [](XServer &x, Program &) { x.signal(SIGTERM); }, Outcome::loses_x},
+        EndingCase{"server_SIGKILL", [](XServer &x, Program &) { x.signal(SIGKILL); }, Outcome::loses_x},
+        EndingCase{"connection_killed", [](XServer &x, Program &) { x.kill_clients(); }, Outcome::loses_x},
+        EndingCase{"SIGTERM", [](XServer &, Program &p) { p.signal(SIGTERM); }, Outcome::quits},
+        EndingCase{"SIGINT", [](XServer &, Program &p) { p.signal(SIGINT); }, Outcome::quits},
+        EndingCase{"SIGHUP", [](XServer &, Program &p) { p.signal(SIGHUP); }, Outcome::quits},
+        EndingCase{"logout",
+                   [](XServer &x, Program &p) {
+                       p.signal(SIGTERM);
+                       x.signal(SIGTERM);
+                   },
+                   Outcome::either}),
+    [](const testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Running, CtrlAltEndQuitsAsSIGTERMDoes)
+{
+    // The library's kill keys send the program SIGTERM.
+    ASSERT_TRUE(x->xdotool("keydown ctrl keydown alt keydown End"));
+    pause_ms(50);
+    x->xdotool("keyup End keyup alt keyup ctrl");
+    expect_clean_exit("Ctrl+Alt+End");
 }
 
 // A display name that no server answers.

@@ -16,7 +16,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/file.h>
+#include <cstddef>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -73,22 +76,53 @@ bool answers(const std::string &display, pid_t &pid)
     return false;
 }
 
-// Claims display number n for this process: our own lock, and no server
-// there already. Returns the lock's descriptor, or -1.
+// Where an X server on display n keeps its lock file and its socket.
+std::string server_lock(int n) { return "/tmp/.X" + std::to_string(n) + "-lock"; }
+std::string server_socket(int n) { return "/tmp/.X11-unix/X" + std::to_string(n); }
+
+// Claims display number n for this process: a name of our own in the
+// abstract socket namespace, which any user can take, which the kernel gives
+// back when the process ends however it ends, and which leaves no file
+// behind; and no server there already. Returns the claim's descriptor, or -1.
 int claim(int n)
 {
-    std::string lock = "/tmp/swarm-test-display-" + std::to_string(n) + ".lock";
-    int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-                 std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-                 std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n));
+    const std::string name = "swarm-test-display-" + std::to_string(n);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    // sun_path[0] stays 0: that makes the name abstract.
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    socklen_t length = offsetof(sockaddr_un, sun_path) + 1 + name.size();
+    bool taken = bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+                 std::filesystem::exists(server_lock(n)) || std::filesystem::exists(server_socket(n));
     if (taken) {
         close(fd);
         return -1;
     }
     return fd;
+}
+
+// The process named in an X server's lock file, or -1.
+pid_t lock_owner(int n)
+{
+    std::ifstream in(server_lock(n));
+    long pid = -1;
+    in >> pid;
+    return in ? static_cast<pid_t>(pid) : -1;
+}
+
+// The windows directly under the root: the programs' own.
+std::vector<Window> top_windows(Display *dpy)
+{
+    Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(dpy, root, &root, &parent, &children, &count);
+    std::vector<Window> windows(children, children + count);
+    if (children != nullptr)
+        XFree(children);
+    return windows;
 }
 
 // Starts Xvfb on display n; its pid, or -1.
@@ -97,6 +131,7 @@ pid_t start_xvfb(int n)
     pid_t pid = fork();
     if (pid == 0) {
         silence();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // no orphan server if the test itself dies
         std::string display = ":" + std::to_string(n);
         // Without -noreset the server resets whenever its last client
         // leaves, and refuses the next one meanwhile.
@@ -114,9 +149,10 @@ XServer::XServer()
     // Each fixture takes a display number of its own, so that tests run in
     // parallel never meet, nor meet anyone else's server.
     for (int n = FIRST_DISPLAY; n < FIRST_DISPLAY + DISPLAYS; n++) {
-        lock_ = claim(n);
-        if (lock_ < 0)
+        claim_ = claim(n);
+        if (claim_ < 0)
             continue;
+        number_ = n;
         display_ = ":" + std::to_string(n);
         pid_ = start_xvfb(n);
         if (pid_ > 0 && answers(display_, pid_))
@@ -136,11 +172,18 @@ void XServer::stop()
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+        // A server killed outright leaves its lock file and socket behind,
+        // and they would keep the number from the next test.
+        if (lock_owner(number_) == pid_) {
+            std::error_code ignored;
+            std::filesystem::remove(server_socket(number_), ignored);
+            std::filesystem::remove(server_lock(number_), ignored);
+        }
     }
-    if (lock_ >= 0)
-        close(lock_);
+    if (claim_ >= 0)
+        close(claim_);
     pid_ = -1;
-    lock_ = -1;
+    claim_ = -1;
 }
 
 bool XServer::xdotool(const std::string &args) const
@@ -177,23 +220,38 @@ void XServer::request_close() const
         return;
     Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     Atom delete_window = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-    Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(dpy, root, &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count; i++) {
+    for (Window w : top_windows(dpy)) {
         XEvent event = {};
         event.xclient.type = ClientMessage;
-        event.xclient.window = children[i];
+        event.xclient.window = w;
         event.xclient.message_type = protocols;
         event.xclient.format = 32;
         event.xclient.data.l[0] = static_cast<long>(delete_window);
         event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy, children[i], False, NoEventMask, &event);
+        XSendEvent(dpy, w, False, NoEventMask, &event);
     }
-    if (children != nullptr)
-        XFree(children);
     XFlush(dpy);
     XCloseDisplay(dpy);
+}
+
+void XServer::kill_clients() const
+{
+    Display *dpy = XOpenDisplay(display_.c_str());
+    if (dpy == nullptr)
+        return;
+    // A client with two windows is gone by the second: the BadValue that
+    // follows must not end the test through Xlib's default handler.
+    XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    for (Window w : top_windows(dpy))
+        XKillClient(dpy, w);
+    XSync(dpy, False);
+    XSetErrorHandler(before);
+    XCloseDisplay(dpy);
+}
+
+void XServer::signal(int sig) const
+{
+    kill(pid_, sig);
 }
 
 Program::Program(const std::string &display, const std::vector<std::string> &args,
@@ -209,6 +267,7 @@ Program::Program(const std::string &display, const std::vector<std::string> &arg
     pid_ = fork();
     if (pid_ == 0) {
         silence();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (chdir(folder_.c_str()) != 0)
             _exit(127);
         if (display.empty())
@@ -260,6 +319,16 @@ int Program::exit_status() const
     return exited() ? WEXITSTATUS(status_) : -1;
 }
 
+int Program::end_signal() const
+{
+    return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+}
+
+void Program::signal(int sig) const
+{
+    kill(pid_, sig);
+}
+
 bool Program::running()
 {
     return !wait_exit(0);
@@ -293,7 +362,8 @@ testing::AssertionResult ends_with_status(Program &program, int status, int ms)
     if (!program.wait_exit(ms))
         return testing::AssertionFailure() << "still running after " << ms << " ms";
     if (!program.exited())
-        return testing::AssertionFailure() << "ended by a signal";
+        return testing::AssertionFailure() << "ended by signal " << program.end_signal() << " ("
+                                           << strsignal(program.end_signal()) << ")";
     if (program.exit_status() != status)
         return testing::AssertionFailure() << "ended with status " << program.exit_status() << ", not " << status;
     return testing::AssertionSuccess();

@@ -28,12 +28,20 @@ public:
     // Sends WM_DELETE_WINDOW to every top-level window, as a close button does.
     void request_close() const;
 
+    // Cuts every client's connection that owns a top-level window, as
+    // xdotool windowkill does.
+    void kill_clients() const;
+
+    // Sends sig to the server process.
+    void signal(int sig) const;
+
 private:
     // Stops the server and gives its display number back.
     void stop();
 
     pid_t pid_ = -1;
-    int lock_ = -1;  // held while the display number is ours
+    int claim_ = -1;  // held while the display number is ours
+    int number_ = -1;
     std::string display_;
 };
 
@@ -59,6 +67,12 @@ public:
     // Whether it ended by exit() rather than a signal, and its status.
     bool exited() const;
     int exit_status() const;
+
+    // The signal that ended it, or 0.
+    int end_signal() const;
+
+    // Sends sig to it.
+    void signal(int sig) const;
 
     // Whether it is still running.
     bool running();
