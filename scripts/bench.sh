@@ -1,11 +1,74 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in Release and runs both benchmarks: the
+# Benchmarks. With no option: builds in Release and runs both benchmarks, the
 # headless timings, then the frame loop on a private Xvfb.
+# With --builds: builds the headless benchmark the ways distributions and
+# developers do (gcc at -O2, RelWithDebInfo, Release and with Debian's
+# packaging flags; clang at -O2 and Release where clang is installed), prints
+# one table of the neighbour search against the plain rule, then times the
+# frame loop of the RelWithDebInfo build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
 
 scripts/setup.sh --test
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSWARM_BENCH=ON >/dev/null
-cmake --build build --target swarm_bench frame_period -j "$(nproc)"
-build/bench/swarm_bench
-xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" build/bench/frame_period
+
+# Runs the frame loop built in folder $1 on a private X server.
+frame_period() {
+    xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$1/bench/frame_period"
+}
+
+if [ "${1:-}" != "--builds" ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSWARM_BENCH=ON >/dev/null
+    cmake --build build --target swarm_bench frame_period -j "$jobs"
+    build/bench/swarm_bench
+    frame_period build
+    exit 0
+fi
+
+# name, compiler, build type, flags
+builds=(
+    "gcc -O2|g++|None|-O2"
+    "gcc RelWithDebInfo|g++|RelWithDebInfo|"
+    "gcc Release|g++|Release|"
+)
+if command -v dpkg-buildflags >/dev/null 2>&1; then
+    builds+=("gcc Debian packaging flags|g++|None|$(dpkg-buildflags --get CXXFLAGS)")
+fi
+if command -v clang++ >/dev/null 2>&1; then
+    builds+=("clang -O2|clang++|None|-O2" "clang Release|clang++|Release|")
+fi
+
+# Median microseconds of benchmark $2 in the CSV file $1.
+median() {
+    awk -F, -v name="\"$2_median\"" '$1 == name { printf "%.1f", $4 }' "$1"
+}
+
+rows=()
+for build in "${builds[@]}"; do
+    IFS='|' read -r name compiler type flags <<<"$build"
+    dir=build-bench/$(echo "$name" | tr -c 'A-Za-z0-9\n' '-')
+    echo "bench: building $name in $dir" >&2
+    cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE="$type" \
+        -DCMAKE_CXX_FLAGS="$flags" -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
+    cmake --build "$dir" --target swarm_bench frame_period -j "$jobs" >/dev/null
+    csv=$dir/rule.csv
+    "$dir/bench/swarm_bench" --benchmark_filter='BM_rule' --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true --benchmark_format=csv >"$csv" 2>/dev/null
+    row="| $name |"
+    for case in 0/20 200/60; do
+        fast=$(median "$csv" "BM_rule/calcul/$case")
+        plain=$(median "$csv" "BM_rule/calcul_simple/$case")
+        row+=" $fast | $plain | $(awk -v f="$fast" -v p="$plain" 'BEGIN { printf "%.2f", f / p }') |"
+    done
+    rows+=("$row")
+done
+
+echo
+echo "Neighbour search against the plain rule, median of 5 runs, microseconds per pass:"
+echo
+echo "| build | calcul (0, 20) | plain (0, 20) | ratio | calcul (200, 60) | plain (200, 60) | ratio |"
+echo "|---|---|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
+echo
+echo "Frame loop, gcc RelWithDebInfo:"
+frame_period build-bench/gcc-RelWithDebInfo

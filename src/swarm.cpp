@@ -6,19 +6,20 @@
 
 #include <allegro.h>
 #include <algorithm>
-#include <climits>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#if defined(__SSE2__) && !defined(SWARM_PORTABLE)
+#include <emmintrin.h>
+#endif
 
 constexpr int VITESSE_MAX = 5;                      // largest step either way, pixels per frame
 constexpr int NB_COULEURS = 255;                    // seeded colours are 1..255; 0 is the background
 constexpr int DISTANCE_DEPART = LARGEUR * LARGEUR;  // starting best squared distance
-constexpr int HORS_JEU = INT_MAX;                   // a squared distance no best ever accepts
+constexpr int DISTANCE_MAX =                        // farthest apart on the torus, squared
+    (LARGEUR / 2) * (LARGEUR / 2) + (HAUTEUR / 2) * (HAUTEUR / 2);
 
-// The farthest two points can be on the torus, squared; the starting best must
-// not rule any of them out.
-static_assert((LARGEUR / 2) * (LARGEUR / 2) + (HAUTEUR / 2) * (HAUTEUR / 2) < DISTANCE_DEPART,
-              "the starting best distance must admit every candidate");
+static_assert(DISTANCE_MAX < DISTANCE_DEPART, "the starting best distance must admit every candidate");
 
 objet obj[NB_OBJ];
 
@@ -45,55 +46,142 @@ void initialisation()
     }
 }
 
-// Positions staged in contiguous arrays so that the distance loop runs over
-// plain integers; calcul() moves nobody, so one copy serves the whole pass.
-// Sixteen bits hold any coordinate and any difference of two, and let the
-// loop handle twice as many particles per vector instruction.
-static int16_t px[NB_OBJ], py[NB_OBJ];
-static int dist[NB_OBJ];  // squared torus distances from the searching particle
+// Positions staged once per pass, x and y of each particle side by side as
+// 16-bit integers: calcul() moves nobody, so one copy serves the whole pass.
+// Sixteen bits hold any coordinate and any difference of two, and let one
+// 128-bit register hold four particles' coordinates.
+alignas(16) static int16_t positions[2 * NB_OBJ];
 
-// Copies every position into px and py.
+constexpr int BLOC = 12;  // candidates tested against one reading of the radius
+
+static_assert(NB_OBJ % BLOC == 0 && BLOC % 4 == 0 && BLOC <= 16, "whole blocks of four candidates at a time");
+
+// The squared exclusion radius. The library updates mouse_y from its own
+// thread, and the search reads it again for every block of BLOC candidates,
+// as near as the vector loop allows to reading it at every test: a mouse move
+// still acts part-way through a pass. No candidate is farther than
+// DISTANCE_MAX, so a larger radius excludes no more, and capping it there
+// keeps the search's arithmetic within 32 bits.
+static int rayon_carre()
+{
+    return std::min(mouse_y * mouse_y, DISTANCE_MAX);
+}
+
+// Copies every position into positions.
 static void range_positions()
 {
     for (int j = 0; j < NB_OBJ; j++) {
-        px[j] = obj[j].x;
-        py[j] = obj[j].y;
+        positions[2 * j] = obj[j].x;
+        positions[2 * j + 1] = obj[j].y;
     }
 }
 
-// Fills dist with the squared distances on the torus from particle i. Taking
-// the shorter way round as a min keeps the loop free of branches.
-static void distances(int i)
+#if defined(__SSE2__) && !defined(SWARM_PORTABLE)
+
+// A candidate's rank: its squared distance above BITS_INDICE low bits that
+// hold MASQUE_INDICE - j. The least rank is the nearest candidate and, among
+// the equally near, the one with the higher index, as the plain loop's <=
+// chooses.
+constexpr int BITS_INDICE = 9;
+constexpr int MASQUE_INDICE = (1 << BITS_INDICE) - 1;
+constexpr int32_t AUCUN = INT32_MAX;  // the rank of no candidate at all
+
+static_assert(NB_OBJ <= MASQUE_INDICE + 1, "every index fits in the rank's low bits");
+static_assert((DISTANCE_MAX + 1LL) << BITS_INDICE <= INT32_MAX / 2, "ranks and the radius's stay in 31 bits");
+
+// MASQUE_INDICE - j for every index j, the low bits of each rank.
+alignas(16) static constexpr std::array<int32_t, NB_OBJ> RANG_BAS = [] {
+    std::array<int32_t, NB_OBJ> bas{};
+    for (int j = 0; j < NB_OBJ; j++)
+        bas[j] = MASQUE_INDICE - j;
+    return bas;
+}();
+
+// What the search adds to every rank while the squared radius is r: ranks of
+// the candidates farther than r land below zero, in their order, and all
+// others at or above zero. One signed minimum then both keeps the radius out
+// and picks the nearest.
+static uint32_t decalage(int r)
 {
-    const int16_t xi = px[i], yi = py[i];
-    for (int j = 0; j < NB_OBJ; j++) {
-        int16_t dx = xi - px[j];
-        int16_t dy = yi - py[j];
-        dx = dx < 0 ? -dx : dx;
-        dy = dy < 0 ? -dy : dy;
-        dx = std::min<int16_t>(dx, LARGEUR - dx);
-        dy = std::min<int16_t>(dy, HAUTEUR - dy);
-        dist[j] = dx * dx + dy * dy;
-    }
-    dist[i] = HORS_JEU;  // a particle is never its own neighbour
+    return 0x80000000u - (static_cast<uint32_t>(r + 1) << BITS_INDICE);
 }
 
-// Index of the nearest particle to i farther than the mouse's exclusion
-// radius, ties to the higher index; -1 when none qualifies. The radius is
-// read afresh at each test, so the mouse acts even part-way through a pass.
-static int voisin(int i)
+// The least of four shifted ranks, back as a plain rank; AUCUN when none of
+// them lay beyond the radius.
+static int32_t moindre_rang(__m128i rangs, uint32_t decale)
 {
-    distances(i);
+    alignas(16) int32_t lane[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lane), rangs);
+    const int32_t moindre = std::min({lane[0], lane[1], lane[2], lane[3]});
+    return moindre < 0 ? static_cast<int32_t>(static_cast<uint32_t>(moindre) - decale) : AUCUN;
+}
+
+// Nearest particle to i farther than the radius, ties to the higher index;
+// -1 when none qualifies. Each step loads four candidates as eight 16-bit
+// lanes (x, y, x, y, ...), turns them into four squared distances on the
+// torus in 32-bit lanes, then into shifted ranks, and 32-bit lane k keeps the
+// least rank among candidates j with j % 4 == k. The particle itself is at
+// distance 0, never beyond a radius, so it needs no test of its own. Should
+// the radius change part-way, the ranks so far are settled under the old one
+// first, as the plain loop's earlier tests were.
+static int plus_proche(int i)
+{
+    const __m128i ici = _mm_set1_epi32(static_cast<uint16_t>(positions[2 * i]) | positions[2 * i + 1] << 16);
+    const __m128i tour = _mm_set1_epi32(LARGEUR | HAUTEUR << 16);  // the torus, as (x, y) pairs
+    int32_t meilleur = AUCUN;  // least plain rank settled so far
+    int rayon = rayon_carre();
+    __m128i rangs = _mm_set1_epi32(AUCUN);
+    for (int debut = 0; debut < NB_OBJ; debut += BLOC) {
+        const int r = rayon_carre();
+        if (r != rayon) {
+            meilleur = std::min(meilleur, moindre_rang(rangs, decalage(rayon)));
+            rangs = _mm_set1_epi32(AUCUN);
+            rayon = r;
+        }
+        const __m128i decale = _mm_set1_epi32(static_cast<int32_t>(decalage(rayon)));
+        for (int j = debut; j < debut + BLOC; j += 4) {
+            __m128i e = _mm_sub_epi16(ici, _mm_load_si128(reinterpret_cast<const __m128i *>(&positions[2 * j])));
+            e = _mm_max_epi16(e, _mm_sub_epi16(_mm_setzero_si128(), e));  // |dx|, |dy|
+            e = _mm_min_epi16(e, _mm_sub_epi16(tour, e));                 // the shorter way round
+            __m128i rang = _mm_slli_epi32(_mm_madd_epi16(e, e), BITS_INDICE);  // dx * dx + dy * dy, shifted
+            rang = _mm_or_si128(rang, _mm_load_si128(reinterpret_cast<const __m128i *>(&RANG_BAS[j])));
+            rang = _mm_add_epi32(rang, decale);
+            const __m128i plus_bas = _mm_cmpgt_epi32(rangs, rang);
+            rangs = _mm_or_si128(_mm_and_si128(plus_bas, rang), _mm_andnot_si128(plus_bas, rangs));
+        }
+    }
+    meilleur = std::min(meilleur, moindre_rang(rangs, decalage(rayon)));
+    return meilleur == AUCUN ? -1 : MASQUE_INDICE - (meilleur & MASQUE_INDICE);
+}
+
+#else
+
+// Nearest particle to i farther than the radius, ties to the higher index;
+// -1 when none qualifies. The plain loop, for targets without SSE2.
+static int plus_proche(int i)
+{
+    const int xi = positions[2 * i], yi = positions[2 * i + 1];
     int meilleure = DISTANCE_DEPART;
     int choisi = -1;
-    for (int j = 0; j < NB_OBJ; j++) {
-        if (dist[j] <= meilleure && dist[j] > mouse_y * mouse_y) {
-            meilleure = dist[j];
-            choisi = j;
+    for (int debut = 0; debut < NB_OBJ; debut += BLOC) {
+        const int limite = rayon_carre();
+        for (int j = debut; j < debut + BLOC; j++) {
+            int dx = std::abs(xi - positions[2 * j]);
+            int dy = std::abs(yi - positions[2 * j + 1]);
+            dx = std::min(dx, LARGEUR - dx);
+            dy = std::min(dy, HAUTEUR - dy);
+            const int d = dx * dx + dy * dy;
+            // The particle itself, at distance 0, never exceeds the limit.
+            if (d <= meilleure && d > limite) {
+                meilleure = d;
+                choisi = j;
+            }
         }
     }
     return choisi;
 }
+
+#endif
 
 // Writes every pending slot; reads only positions and current slots.
 void calcul()
@@ -107,7 +195,7 @@ void calcul()
             o.couleur_suivante = o.couleur_propre;
             continue;
         }
-        int j = voisin(i);
+        int j = plus_proche(i);
         if (j >= 0) {
             o.vx_suivant = obj[j].vx;
             o.vy_suivant = obj[j].vy;

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 #include <vector>
 
+#include "baseline.h"
 #include "headless.h"
 #include "swarm.h"
 
@@ -283,5 +285,98 @@ TEST_F(Swarm, OnlyParticlesThatDrawLowFallBack)
                 << "particle " << i << " drew 500 and copies a neighbour";
     }
 }
+
+// The search against the plain rule, on swarms laid out to make it hard:
+// crowds and duplicates full of ties, a lattice where every distance repeats,
+// particles hugging the edges where distances wrap.
+
+using Layout = void (*)(std::mt19937 &random, int &x, int &y);
+
+struct LayoutCase {
+    const char *name;
+    Layout lay;  // where one particle goes
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
+
+int uniform(std::mt19937 &random, int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+
+const LayoutCase layouts[] = {
+    {"scattered", [](std::mt19937 &r, int &x, int &y) { x = uniform(r, LARGEUR); y = uniform(r, HAUTEUR); }},
+    {"crowded", [](std::mt19937 &r, int &x, int &y) { x = 397 + uniform(r, 6); y = 297 + uniform(r, 6); }},
+    {"crowded_across_the_seams", [](std::mt19937 &r, int &x, int &y) {
+         x = (LARGEUR - 3 + uniform(r, 6)) % LARGEUR;
+         y = (HAUTEUR - 3 + uniform(r, 6)) % HAUTEUR;
+     }},
+    {"duplicates", [](std::mt19937 &r, int &x, int &y) {
+         int spot = uniform(r, 5);
+         x = spot * 151 % LARGEUR;
+         y = spot * 97 % HAUTEUR;
+     }},
+    {"lattice", [](std::mt19937 &r, int &x, int &y) {
+         int cell = uniform(r, 20 * 15);
+         x = cell % 20 * 40;
+         y = cell / 20 * 40;
+     }},
+    {"edges", [](std::mt19937 &r, int &x, int &y) {
+         const int xs[] = {0, 1, 2, 5, 795, 797, 798, 799}, ys[] = {0, 1, 3, 10, 590, 597, 598, 599};
+         x = xs[uniform(r, 8)];
+         y = ys[uniform(r, 8)];
+     }},
+};
+
+class SameAsPlainRule : public Swarm, public testing::WithParamInterface<LayoutCase> {
+protected:
+    // Lays the swarm out; every current slot is told apart by its index, so
+    // the pending slot shows which neighbour was chosen, and every pending
+    // slot starts at -9 so that one left alone shows too.
+    void lay_out(unsigned seed)
+    {
+        std::mt19937 random(seed);
+        for (int i = 0; i < NB_OBJ; i++) {
+            objet &o = obj[i];
+            GetParam().lay(random, o.x, o.y);
+            o.vx = i % 11 - 5;
+            o.vy = i / 11 % 11 - 5;
+            o.couleur = i % 255 + 1;
+            o.vx_propre = o.vy_propre = 0;
+            o.couleur_propre = 0;
+            o.vx_suivant = o.vy_suivant = o.couleur_suivante = -9;
+        }
+    }
+};
+
+TEST_P(SameAsPlainRule, ChoosesTheSameNeighbourWithTheSameDraws)
+{
+    constexpr int SEEDS = 25;
+    for (int threshold : {0, 400}) {
+        for (int radius : {0, 1, 10, 100, 300, 499, 500, 600}) {
+            for (unsigned seed = 1; seed <= SEEDS; seed++) {
+                lay_out(seed);
+                std::vector<objet> before(obj, obj + NB_OBJ);
+                mouse_x = threshold;
+                mouse_y = radius;
+                srand(seed);
+                reset_draw_count();
+                calcul_simple();
+                std::vector<objet> plain(obj, obj + NB_OBJ);
+                long plain_draws = draws_taken();
+
+                std::copy(before.begin(), before.end(), obj);
+                srand(seed);
+                reset_draw_count();
+                calcul();
+                ASSERT_EQ(draws_taken(), plain_draws) << "radius " << radius << ", seed " << seed;
+                for (int i = 0; i < NB_OBJ; i++)
+                    ASSERT_EQ(pending(obj[i]), pending(plain[i]))
+                        << "particle " << i << ", threshold " << threshold << ", radius " << radius << ", seed "
+                        << seed;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, SameAsPlainRule, testing::ValuesIn(layouts),
+                         [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
