@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Installs what the swarm needs to build and run, and with --test what its
-# tests and benchmark need too. Debian and Ubuntu only (apt); packages already
+# Installs what the swarm needs to build and run; with --package what its
+# Debian package needs, and with --test what its tests and benchmark need too. Debian and Ubuntu only (apt); packages already
 # present are left alone.
 set -euo pipefail
 
 packages=(g++ make cmake pkg-config liballegro4-dev libx11-dev)
+if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--test" ]; then
+    # Debian's packaging tools, its linter, and man for the manual page.
+    packages+=(dpkg-dev lintian man-db file)
+fi
 if [ "${1:-}" = "--test" ]; then
     # GoogleTest and Google Benchmark; a private X server, input faking and
-    # Xlib for screenshots; desktop-file-validate for the desktop entry.
-    packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps desktop-file-utils)
+    # Xlib for screenshots; a window manager and its remote control for the
+    # windowed mode; desktop-file-validate for the desktop entry.
+    packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps openbox wmctrl desktop-file-utils)
 fi
 
 if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then

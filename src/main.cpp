@@ -59,6 +59,7 @@ static void demarrage()
 int main()
 {
     garde_connexion(FICHIER_ERREUR, PERTE_AFFICHAGE);
+    pose_icone();
     demarrage();
     neonpal(gPal);
     BITMAP *tampon = create_bitmap(LARGEUR, HAUTEUR);

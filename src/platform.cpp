@@ -1,5 +1,5 @@
 // Platform layer. A lost X connection and the quit signals, the two ways a
-// desktop session ends a program at logout. Built for POSIX systems, and for
+// desktop session ends a program at logout, and the window's icon. Built for POSIX systems, and for
 // X11 where the library draws through it; elsewhere the calls do nothing.
 
 #include "platform.h"
@@ -12,6 +12,12 @@
 #endif
 #if defined(SWARM_X11)
 #include <X11/Xlib.h>
+
+#include "swarm.xpm"  // from data/swarm.svg by scripts/icons.sh
+
+// The library's window icon, XPM data it reads when it opens the window. Its
+// manual documents it; its headers leave it undeclared.
+extern "C" void *allegro_icon;
 #endif
 
 volatile std::sig_atomic_t fin_demandee = 0;
@@ -44,9 +50,18 @@ void garde_connexion(const char *fichier, const char *message)
     XSetIOErrorHandler(connexion_perdue);
 }
 
+void pose_icone()
+{
+    allegro_icon = const_cast<char **>(swarm_xpm);
+}
+
 #else
 
 void garde_connexion(const char *, const char *)
+{
+}
+
+void pose_icone()
 {
 }
 

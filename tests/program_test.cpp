@@ -174,6 +174,26 @@ TEST_F(Running, PausesBetweenFramesInsteadOfSpinning)
     EXPECT_LT(share, 0.35) << "the program used " << share * 100 << "% of a core";
 }
 
+TEST_F(Running, WindowShowsTheSwarmIcon)
+{
+    // The 48 px picture of data/swarm.svg: black, a white crosshair, bright
+    // squares. The library's own icon is none of these.
+    Picture icon = x->window_icon();
+    ASSERT_EQ(icon.width, 48) << "the window's icon is the program's 48 px one";
+    ASSERT_EQ(icon.height, 48);
+    struct Spot {
+        int x, y;
+        unsigned colour;
+        const char *what;
+    } spots[] = {
+        {1, 1, 0x000000, "background"},     {28, 40, 0xFFFFFF, "vertical crosshair line"},
+        {4, 19, 0xFFFFFF, "horizontal line"}, {10, 10, 0x00FFFF, "cyan square"},
+        {37, 35, 0xFFEE00, "yellow square"},  {20, 42, 0xFF7700, "orange square"},
+    };
+    for (const Spot &s : spots)
+        EXPECT_EQ(icon.at(s.x, s.y), s.colour) << "the icon's " << s.what << " at " << s.x << ", " << s.y;
+}
+
 class RunningWithArguments : public Running {
 protected:
     void SetUp() override { start({"--help", "-x", "ferr.txt", "two words"}); }
@@ -279,6 +299,27 @@ TEST_F(Running, CtrlAltEndQuitsAsSIGTERMDoes)
     pause_ms(50);
     x->xdotool("keyup End keyup alt keyup ctrl");
     expect_clean_exit("Ctrl+Alt+End");
+}
+
+TEST(Window, WithXwinInAllegrorcTheWindowManagerHandlesAndClosesIt)
+{
+    XServer x;
+    WindowManager openbox(x);
+    // HOME is the program's own folder, where .allegrorc asks for a window.
+    Program swarm(x.name(), {}, {"HOME=."}, [](const std::string &folder) {
+        std::ofstream(folder + "/.allegrorc") << "[graphics]\ngfx_card = XWIN\n";
+    });
+    std::vector<ManagedWindow> managed;
+    for (int tries = 0; tries < 100 && managed.empty(); tries++) {
+        pause_ms(100);
+        managed = x.managed_windows();
+    }
+    ASSERT_EQ(managed.size(), 1u) << "the window manager took in one window";
+    EXPECT_EQ(managed[0].title, "swarm");
+    EXPECT_EQ(managed[0].width, 800);
+    EXPECT_EQ(managed[0].height, 600);
+    ASSERT_TRUE(x.wmctrl("-c swarm")) << "wmctrl found no window titled swarm to close";
+    EXPECT_TRUE(ends_with_status(swarm, 0, EXIT_MS)) << "after the window manager closed the window";
 }
 
 // A display name that no server answers.

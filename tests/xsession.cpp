@@ -4,6 +4,7 @@
 #include "xsession.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <cerrno>
 #include <chrono>
@@ -186,10 +187,48 @@ void XServer::stop()
     claim_ = -1;
 }
 
+bool XServer::run(const std::string &tool, const std::string &args) const
+{
+    std::string command = "DISPLAY=" + display_ + " " + tool + " " + args + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 bool XServer::xdotool(const std::string &args) const
 {
-    std::string command = "DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return run("xdotool", args);
+}
+
+bool XServer::wmctrl(const std::string &args) const
+{
+    return run("wmctrl", args);
+}
+
+std::vector<ManagedWindow> XServer::managed_windows() const
+{
+    std::vector<ManagedWindow> found;
+    Display *dpy = XOpenDisplay(display_.c_str());
+    if (dpy == nullptr)
+        return found;
+    Atom type;
+    int format;
+    unsigned long count = 0, left;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                       XA_WINDOW, &type, &format, &count, &left, &data);
+    for (unsigned long i = 0; type == XA_WINDOW && i < count; i++) {
+        Window w = reinterpret_cast<Window *>(data)[i];
+        char *name = nullptr;
+        XFetchName(dpy, w, &name);
+        XWindowAttributes attr;
+        XGetWindowAttributes(dpy, w, &attr);
+        found.push_back({name != nullptr ? name : "", attr.width, attr.height});
+        if (name != nullptr)
+            XFree(name);
+    }
+    if (data != nullptr)
+        XFree(data);
+    XCloseDisplay(dpy);
+    return found;
 }
 
 std::vector<unsigned> XServer::screenshot() const
@@ -249,9 +288,82 @@ void XServer::kill_clients() const
     XCloseDisplay(dpy);
 }
 
+Picture XServer::window_icon() const
+{
+    Picture icon;
+    Display *dpy = XOpenDisplay(display_.c_str());
+    if (dpy == nullptr)
+        return icon;
+    for (Window w : top_windows(dpy)) {
+        XWMHints *hints = XGetWMHints(dpy, w);
+        Pixmap pixmap = hints != nullptr && (hints->flags & IconPixmapHint) ? hints->icon_pixmap : None;
+        if (hints != nullptr)
+            XFree(hints);
+        Window root;
+        int x, y;
+        unsigned width, height, border, depth;
+        if (pixmap == None || !XGetGeometry(dpy, pixmap, &root, &x, &y, &width, &height, &border, &depth))
+            continue;
+        XImage *image = XGetImage(dpy, pixmap, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            continue;
+        icon.width = width;
+        icon.height = height;
+        for (unsigned row = 0; row < height; row++)
+            for (unsigned column = 0; column < width; column++)
+                icon.pixels.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
+        XDestroyImage(image);
+        break;
+    }
+    XCloseDisplay(dpy);
+    return icon;
+}
+
 void XServer::signal(int sig) const
 {
     kill(pid_, sig);
+}
+
+WindowManager::WindowManager(const XServer &x)
+{
+    char pattern[] = "/tmp/swarm-wm-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        throw std::runtime_error("cannot make a scratch home for the window manager");
+    home_ = pattern;
+    pid_ = fork();
+    if (pid_ == 0) {
+        silence();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        setenv("DISPLAY", x.name().c_str(), 1);
+        setenv("HOME", home_.c_str(), 1);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // Ready once it has announced itself on the root window.
+    Display *dpy = XOpenDisplay(x.name().c_str());
+    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    for (int tries = 0; tries < 100; tries++) {
+        Atom type = None;
+        int format;
+        unsigned long count = 0, left;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &left, &data);
+        if (data != nullptr)
+            XFree(data);
+        if (count > 0)
+            break;
+        pause_ms(50);
+    }
+    XCloseDisplay(dpy);
+}
+
+WindowManager::~WindowManager()
+{
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
 }
 
 Program::Program(const std::string &display, const std::vector<std::string> &args,

@@ -8,6 +8,20 @@
 #include <sys/types.h>
 #include <vector>
 
+// A picture read back from the server: 0xRRGGBB values, row by row.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned> pixels;
+
+    unsigned at(int x, int y) const { return pixels.at(y * width + x); }
+};
+
+// A window that a window manager has taken in hand.
+struct ManagedWindow {
+    std::string title;
+    int width, height;
+};
+
 // A private X server, 800x600 at 24 bits, stopped when the object dies.
 class XServer {
 public:
@@ -22,6 +36,12 @@ public:
     // Runs xdotool with these arguments against this server; true on success.
     bool xdotool(const std::string &args) const;
 
+    // Runs wmctrl, the window manager's remote control, likewise.
+    bool wmctrl(const std::string &args) const;
+
+    // The windows the window manager lists as its clients.
+    std::vector<ManagedWindow> managed_windows() const;
+
     // The whole screen as 0xRRGGBB values, row by row.
     std::vector<unsigned> screenshot() const;
 
@@ -35,7 +55,14 @@ public:
     // Sends sig to the server process.
     void signal(int sig) const;
 
+    // The icon the first top-level window with one asks to be shown with;
+    // empty when there is none.
+    Picture window_icon() const;
+
 private:
+    // Runs tool with these arguments against this server; true on success.
+    bool run(const std::string &tool, const std::string &args) const;
+
     // Stops the server and gives its display number back.
     void stop();
 
@@ -43,6 +70,20 @@ private:
     int claim_ = -1;  // held while the display number is ours
     int number_ = -1;
     std::string display_;
+};
+
+// Openbox managing a server's windows, as on a desktop, from a scratch home
+// of its own; stopped, and its home removed, when the object dies.
+class WindowManager {
+public:
+    explicit WindowManager(const XServer &x);
+    ~WindowManager();
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+
+private:
+    pid_t pid_ = -1;
+    std::string home_;
 };
 
 // The real program, started in a fresh folder of its own.

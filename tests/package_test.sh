@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the Debian package with scripts/package.sh, which fails on any lint
+# error or warning, and checks what it holds and what it says of itself.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/package.sh
+deb=$(ls build-package/swarm_*.deb)
+fail=0
+check() { # what, then the command that must succeed
+    local what=$1
+    shift
+    "$@" || { echo "FAIL: $what"; fail=1; }
+}
+
+version=$(sed -n 's/^project(swarm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+check "the package is named swarm_${version}_amd64.deb" test "$(basename "$deb")" = "swarm_${version}_$(dpkg --print-architecture).deb"
+
+expected="./usr/games/swarm
+./usr/share/applications/swarm.desktop
+./usr/share/doc/swarm/changelog.gz
+./usr/share/doc/swarm/copyright
+./usr/share/icons/hicolor/128x128/apps/swarm.png
+./usr/share/icons/hicolor/16x16/apps/swarm.png
+./usr/share/icons/hicolor/256x256/apps/swarm.png
+./usr/share/icons/hicolor/32x32/apps/swarm.png
+./usr/share/icons/hicolor/48x48/apps/swarm.png
+./usr/share/icons/hicolor/64x64/apps/swarm.png
+./usr/share/icons/hicolor/scalable/apps/swarm.svg
+./usr/share/man/man6/swarm.6.gz"
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
+if [ "$files" != "$expected" ]; then
+    echo "FAIL: the package's files differ from the expected list:"
+    diff <(echo "$expected") <(echo "$files") || true
+    fail=1
+fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+check "section games" test "$(field Section)" = games
+check "version $version" test "$(field Version)" = "$version"
+check "depends on the Allegro library, found from the binary" grep -q liballegro4 <<<"$(field Depends)"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+dpkg-deb -x "$deb" "$scratch"
+check "the program is stripped" sh -c "file '$scratch/usr/games/swarm' | grep -q ', stripped'"
+check "the manual page carries the version" sh -c "zcat '$scratch/usr/share/man/man6/swarm.6.gz' | grep -q 'swarm $version'"
+warnings=$(man --warnings -l "$scratch/usr/share/man/man6/swarm.6.gz" 2>&1 >/dev/null)
+check "man --warnings prints nothing (it printed: $warnings)" test -z "$warnings"
+check "the changelog names this version" sh -c "zcat '$scratch/usr/share/doc/swarm/changelog.gz' | head -1 | grep -q '($version)'"
+
+[ $fail -eq 0 ] && echo "package $deb is lint-clean and complete"
+exit $fail
