@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "baseline.h"
@@ -378,5 +380,53 @@ TEST_P(SameAsPlainRule, ChoosesTheSameNeighbourWithTheSameDraws)
 
 INSTANTIATE_TEST_SUITE_P(Search, SameAsPlainRule, testing::ValuesIn(layouts),
                          [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
+
+// The mouse moving during a pass: the library writes mouse_y from its own
+// thread while the search runs. Which candidates each radius saw depends on
+// timing, but a choice must qualify under one of the two radii, and no
+// candidate that qualifies under both may beat it.
+
+TEST_F(Swarm, RadiusChangingMidSearchStillChoosesSoundly)
+{
+    constexpr int NEAR = 0, FAR = 100;  // the two radii the mouse flips between
+    srand(3);
+    initialisation();
+    for (int i = 0; i < NB_OBJ; i++)
+        obj[i].vx = i, obj[i].vy = 0, obj[i].couleur = 0;  // the pending slot names the choice
+    // The mouse flips until the test ends, however it ends.
+    struct Mouse {
+        std::atomic<bool> done{false};
+        std::thread flipping{[this] {
+            while (!done)
+                mouse_y = mouse_y == NEAR ? FAR : NEAR;
+        }};
+        ~Mouse()
+        {
+            done = true;
+            flipping.join();
+        }
+    } mouse;
+    for (int pass = 0; pass < 20; pass++) {
+        for (objet &o : obj)
+            o.vx_suivant = -1;
+        calcul();
+        for (int i = 0; i < NB_OBJ; i++) {
+            auto d = [&](int j) {
+                int dx = std::abs(obj[i].x - obj[j].x), dy = std::abs(obj[i].y - obj[j].y);
+                dx = std::min(dx, LARGEUR - dx);
+                dy = std::min(dy, HAUTEUR - dy);
+                return dx * dx + dy * dy;
+            };
+            const int chosen = obj[i].vx_suivant;
+            ASSERT_TRUE(chosen >= 0 && chosen != i) << "particle " << i << " chose " << chosen;
+            ASSERT_GT(d(chosen), NEAR * NEAR) << "particle " << i << " chose " << chosen << ", too near";
+            for (int j = 0; j < NB_OBJ; j++) {
+                bool beats = d(j) < d(chosen) || (d(j) == d(chosen) && j > chosen);
+                ASSERT_FALSE(j != i && d(j) > FAR * FAR && beats)
+                    << "particle " << i << " chose " << chosen << " over " << j << ", which every radius admits";
+            }
+        }
+    }
+}
 
 }  // namespace
