@@ -52,8 +52,11 @@ for build in "${builds[@]}"; do
         -DCMAKE_CXX_FLAGS="$flags" -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
     cmake --build "$dir" --target swarm_bench frame_period -j "$jobs" >/dev/null
     csv=$dir/rule.csv
-    "$dir/bench/swarm_bench" --benchmark_filter='BM_rule' --benchmark_repetitions=5 \
-        --benchmark_report_aggregates_only=true --benchmark_format=csv >"$csv" 2>/dev/null
+    # Interleaved repetitions, so that a slow spell of the machine falls on
+    # both rules alike.
+    "$dir/bench/swarm_bench" --benchmark_filter='BM_rule' --benchmark_repetitions=9 \
+        --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+        --benchmark_format=csv >"$csv" 2>/dev/null
     row="| $name |"
     for case in 0/20 200/60; do
         fast=$(median "$csv" "BM_rule/calcul/$case")
@@ -64,7 +67,7 @@ for build in "${builds[@]}"; do
 done
 
 echo
-echo "Neighbour search against the plain rule, median of 5 runs, microseconds per pass:"
+echo "Neighbour search against the plain rule, median of 9 interleaved runs, microseconds per pass:"
 echo
 echo "| build | calcul (0, 20) | plain (0, 20) | ratio | calcul (200, 60) | plain (200, 60) | ratio |"
 echo "|---|---|---|---|---|---|---|"

@@ -54,7 +54,7 @@ alignas(16) static int16_t positions[2 * NB_OBJ];
 
 constexpr int BLOC = 12;  // candidates tested against one reading of the radius
 
-static_assert(NB_OBJ % BLOC == 0 && BLOC % 4 == 0 && BLOC <= 16, "whole blocks of four candidates at a time");
+static_assert(NB_OBJ % BLOC == 0 && BLOC <= 16, "whole blocks, the radius read at least every 16 candidates");
 
 // The squared exclusion radius. The library updates mouse_y from its own
 // thread, and the search reads it again for every block of BLOC candidates,
@@ -106,51 +106,68 @@ static uint32_t decalage(int r)
     return 0x80000000u - (static_cast<uint32_t>(r + 1) << BITS_INDICE);
 }
 
-// The least of four shifted ranks, back as a plain rank; AUCUN when none of
-// them lay beyond the radius.
-static int32_t moindre_rang(__m128i rangs, uint32_t decale)
+// The least shifted rank of four candidates, gathered while the squared
+// radius was rayon, back as a plain rank; AUCUN when none lay beyond it.
+static int32_t solde(__m128i rangs, int rayon)
 {
     alignas(16) int32_t lane[4];
     _mm_store_si128(reinterpret_cast<__m128i *>(lane), rangs);
     const int32_t moindre = std::min({lane[0], lane[1], lane[2], lane[3]});
-    return moindre < 0 ? static_cast<int32_t>(static_cast<uint32_t>(moindre) - decale) : AUCUN;
+    return moindre < 0 ? static_cast<int32_t>(static_cast<uint32_t>(moindre) - decalage(rayon)) : AUCUN;
 }
 
+// Lane by lane, the lesser of a and b.
+static __m128i moindre(__m128i a, __m128i b)
+{
+    const __m128i b_moindre = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(b_moindre, b), _mm_andnot_si128(b_moindre, a));
+}
+
+// The shifted ranks of candidates j to j + 3 seen from ici, the searching
+// particle's (x, y) in every pair of 16-bit lanes. The candidates' x, y
+// pairs load as eight 16-bit lanes and become four squared distances on the
+// torus in 32-bit lanes.
+static __m128i rangs_de(__m128i ici, int j, __m128i decale)
+{
+    const __m128i tour = _mm_set1_epi32(LARGEUR | HAUTEUR << 16);  // the torus, as (x, y) pairs
+    __m128i e = _mm_sub_epi16(ici, _mm_load_si128(reinterpret_cast<const __m128i *>(&positions[2 * j])));
+    e = _mm_max_epi16(e, _mm_sub_epi16(_mm_setzero_si128(), e));    // |dx|, |dy|
+    e = _mm_min_epi16(e, _mm_sub_epi16(tour, e));                   // the shorter way round
+    __m128i rang = _mm_slli_epi32(_mm_madd_epi16(e, e), BITS_INDICE);  // dx * dx + dy * dy, shifted
+    rang = _mm_or_si128(rang, _mm_load_si128(reinterpret_cast<const __m128i *>(&RANG_BAS[j])));
+    return _mm_add_epi32(rang, decale);
+}
+
+static_assert(BLOC == 12, "the search takes a block as three steps of four candidates");
+
 // Nearest particle to i farther than the radius, ties to the higher index;
-// -1 when none qualifies. Each step loads four candidates as eight 16-bit
-// lanes (x, y, x, y, ...), turns them into four squared distances on the
-// torus in 32-bit lanes, then into shifted ranks, and 32-bit lane k keeps the
-// least rank among candidates j with j % 4 == k. The particle itself is at
-// distance 0, never beyond a radius, so it needs no test of its own. Should
-// the radius change part-way, the ranks so far are settled under the old one
-// first, as the plain loop's earlier tests were.
+// -1 when none qualifies. Lane k of r0, r1 and r2 keeps the least shifted
+// rank among candidates j with j % BLOC equal to k, 4 + k and 8 + k: three
+// running minima, so that the processor works on a block's three steps side
+// by side. The particle itself is at distance 0, never beyond a radius, so
+// it needs no test of its own. Should the radius change part-way, the ranks
+// so far are settled under the old one first, as the plain loop's earlier
+// tests were.
 static int plus_proche(int i)
 {
     const __m128i ici = _mm_set1_epi32(static_cast<uint16_t>(positions[2 * i]) | positions[2 * i + 1] << 16);
-    const __m128i tour = _mm_set1_epi32(LARGEUR | HAUTEUR << 16);  // the torus, as (x, y) pairs
+    const __m128i vide = _mm_set1_epi32(AUCUN);
     int32_t meilleur = AUCUN;  // least plain rank settled so far
     int rayon = rayon_carre();
-    __m128i rangs = _mm_set1_epi32(AUCUN);
+    __m128i r0 = vide, r1 = vide, r2 = vide;
     for (int debut = 0; debut < NB_OBJ; debut += BLOC) {
         const int r = rayon_carre();
         if (r != rayon) {
-            meilleur = std::min(meilleur, moindre_rang(rangs, decalage(rayon)));
-            rangs = _mm_set1_epi32(AUCUN);
+            meilleur = std::min(meilleur, solde(moindre(moindre(r0, r1), r2), rayon));
+            r0 = r1 = r2 = vide;
             rayon = r;
         }
         const __m128i decale = _mm_set1_epi32(static_cast<int32_t>(decalage(rayon)));
-        for (int j = debut; j < debut + BLOC; j += 4) {
-            __m128i e = _mm_sub_epi16(ici, _mm_load_si128(reinterpret_cast<const __m128i *>(&positions[2 * j])));
-            e = _mm_max_epi16(e, _mm_sub_epi16(_mm_setzero_si128(), e));  // |dx|, |dy|
-            e = _mm_min_epi16(e, _mm_sub_epi16(tour, e));                 // the shorter way round
-            __m128i rang = _mm_slli_epi32(_mm_madd_epi16(e, e), BITS_INDICE);  // dx * dx + dy * dy, shifted
-            rang = _mm_or_si128(rang, _mm_load_si128(reinterpret_cast<const __m128i *>(&RANG_BAS[j])));
-            rang = _mm_add_epi32(rang, decale);
-            const __m128i plus_bas = _mm_cmpgt_epi32(rangs, rang);
-            rangs = _mm_or_si128(_mm_and_si128(plus_bas, rang), _mm_andnot_si128(plus_bas, rangs));
-        }
+        r0 = moindre(r0, rangs_de(ici, debut, decale));
+        r1 = moindre(r1, rangs_de(ici, debut + 4, decale));
+        r2 = moindre(r2, rangs_de(ici, debut + 8, decale));
     }
-    meilleur = std::min(meilleur, moindre_rang(rangs, decalage(rayon)));
+    meilleur = std::min(meilleur, solde(moindre(moindre(r0, r1), r2), rayon));
     return meilleur == AUCUN ? -1 : MASQUE_INDICE - (meilleur & MASQUE_INDICE);
 }
 
