@@ -1,6 +1,7 @@
-// Platform layer. A lost X connection and the quit signals, the two ways a
-// desktop session ends a program at logout, and the window's icon. Built for POSIX systems, and for
-// X11 where the library draws through it; elsewhere the calls do nothing.
+// Platform layer: a lost X connection and the quit signals, the two ways a
+// desktop session ends a program at logout, and the window's icon. Built for
+// POSIX systems, and for X11 where the library draws through it; elsewhere
+// the calls do nothing.
 
 #include "platform.h"
 
