@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <cstddef>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
