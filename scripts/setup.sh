@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the swarm needs to build and run; with --package what its
-# Debian package needs, and with --test what its tests and benchmark need too. Debian and Ubuntu only (apt); packages already
-# present are left alone.
+# Debian package needs, and with --test what its tests and benchmark need too.
+# Debian and Ubuntu only (apt); packages already present are left alone.
 set -euo pipefail
 
 packages=(g++ make cmake pkg-config liballegro4-dev libx11-dev)

@@ -1,7 +1,7 @@
 #pragma once
 // Desktop platform layer: the ways a session ends the program other than by
-// its own keys, and the window's icon. Only main.cpp uses it; the swarm, the frame pass and the
-// palette know nothing of it.
+// its own keys, and the window's icon. Only main.cpp uses it; the swarm, the
+// frame pass and the palette know nothing of it.
 
 #include <csignal>
 

@@ -161,6 +161,15 @@ TEST_F(Running, CloseButtonQuitsAsEscapeDoes)
     expect_clean_exit("WM_DELETE_WINDOW");
 }
 
+TEST_F(Running, CtrlAltEndQuitsAsSIGTERMDoes)
+{
+    // The library's kill keys send the program SIGTERM.
+    ASSERT_TRUE(x->xdotool("keydown ctrl keydown alt keydown End"));
+    pause_ms(50);
+    x->xdotool("keyup End keyup alt keyup ctrl");
+    expect_clean_exit("Ctrl+Alt+End");
+}
+
 TEST_F(Running, PausesBetweenFramesInsteadOfSpinning)
 {
     constexpr int WINDOW_MS = 3000;
@@ -236,12 +245,10 @@ int ending_runs()
 // Whether the program ended as outcome says, by exit() and within END_MS.
 testing::AssertionResult ended_as(Program &swarm, Outcome outcome, std::chrono::steady_clock::time_point since)
 {
-    if (!swarm.wait_exit(HANG_MS))
-        return testing::AssertionFailure() << "still running " << HANG_MS << " ms later: hung";
+    testing::AssertionResult ended = ends_by_exit(swarm, HANG_MS);
+    if (!ended)
+        return ended;
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since);
-    if (!swarm.exited())
-        return testing::AssertionFailure() << "ended by signal " << swarm.end_signal() << " ("
-                                           << strsignal(swarm.end_signal()) << ")";
     int status = swarm.exit_status();
     std::string text;
     bool file = swarm.error_file(text);
@@ -291,15 +298,6 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    Outcome::either}),
     [](const testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.name); });
-
-TEST_F(Running, CtrlAltEndQuitsAsSIGTERMDoes)
-{
-    // The library's kill keys send the program SIGTERM.
-    ASSERT_TRUE(x->xdotool("keydown ctrl keydown alt keydown End"));
-    pause_ms(50);
-    x->xdotool("keyup End keyup alt keyup ctrl");
-    expect_clean_exit("Ctrl+Alt+End");
-}
 
 TEST(Window, WithXwinInAllegrorcTheWindowManagerHandlesAndClosesIt)
 {

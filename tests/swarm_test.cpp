@@ -2,10 +2,10 @@
 // draws counted or scripted.
 
 #include <allegro.h>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <atomic>
 #include <random>
 #include <set>
 #include <thread>

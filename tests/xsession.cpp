@@ -469,13 +469,21 @@ bool Program::error_file(std::string &text) const
     return true;
 }
 
-testing::AssertionResult ends_with_status(Program &program, int status, int ms)
+testing::AssertionResult ends_by_exit(Program &program, int ms)
 {
     if (!program.wait_exit(ms))
         return testing::AssertionFailure() << "still running after " << ms << " ms";
     if (!program.exited())
         return testing::AssertionFailure() << "ended by signal " << program.end_signal() << " ("
                                            << strsignal(program.end_signal()) << ")";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ends_with_status(Program &program, int status, int ms)
+{
+    testing::AssertionResult ended = ends_by_exit(program, ms);
+    if (!ended)
+        return ended;
     if (program.exit_status() != status)
         return testing::AssertionFailure() << "ended with status " << program.exit_status() << ", not " << status;
     return testing::AssertionSuccess();

@@ -134,6 +134,10 @@ private:
     std::string folder_;
 };
 
+// Success when the program ends by exit() within ms milliseconds; otherwise
+// says how it did not.
+testing::AssertionResult ends_by_exit(Program &program, int ms);
+
 // Success when the program ends by exit() with this status within ms
 // milliseconds; otherwise says how it did not.
 testing::AssertionResult ends_with_status(Program &program, int status, int ms);
