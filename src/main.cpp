@@ -19,8 +19,8 @@ constexpr const char *FICHIER_ERREUR = "ferr.txt";
 constexpr const char *PERTE_AFFICHAGE = "Lost the connection to the display";
 
 // Writes the library's error text, or our own when it has none, to the error
-// file and ends the program with status 1. A file that cannot be created
-// changes nothing but the missing message.
+// file and to stderr, and ends the program with status 1. A file that cannot
+// be created changes nothing but the missing message.
 static void echec(const char *repli)
 {
     const char *texte = allegro_error[0] != '\0' ? allegro_error : repli;
@@ -29,6 +29,8 @@ static void echec(const char *repli)
         fprintf(f, "%s", texte);
         fclose(f);
     }
+    // Started from a menu or a script, the error file sits where nobody looks.
+    fprintf(stderr, "swarm: %s\n", texte);
     exit(1);
 }
 
@@ -42,6 +44,7 @@ static void sur_fermeture()
 // Library, input, clock and screen; reports and exits on what cannot run.
 static void demarrage()
 {
+    retient_signaux();  // a quit signal during the library's start-up waits for ours
     // Without a display the library fails here, and the input drivers
     // would crash if installed regardless.
     if (allegro_init() != 0)
@@ -56,6 +59,23 @@ static void demarrage()
         echec("Could not set an 800x600 graphics mode at 8 bits per pixel");
 }
 
+// Whether Escape went down at all since the last frame. A tap whose press
+// and release both fall between two looks at key[] still leaves its key in
+// the library's buffer, which this empties.
+static bool echap_tapee()
+{
+    bool tapee = false;
+    while (keypressed())
+        tapee |= readkey() >> 8 == KEY_ESC;
+    return tapee;
+}
+
+// Whether the run should end: Escape held or tapped, or a quit asked for.
+static bool fin_voulue()
+{
+    return key[KEY_ESC] || echap_tapee() || fin_demandee;
+}
+
 int main()
 {
     garde_connexion(FICHIER_ERREUR, PERTE_AFFICHAGE);
@@ -67,7 +87,7 @@ int main()
         echec("Could not create the 800x600 off-screen buffer");
     initialisation();
 
-    while (!key[KEY_ESC] && !fin_demandee) {
+    while (!fin_voulue()) {
         calcul();
         affiche(tampon);
         rest(PAUSE_MS);

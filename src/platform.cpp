@@ -1,11 +1,12 @@
-// Platform layer: a lost X connection and the quit signals, the two ways a
-// desktop session ends a program at logout, and the window's icon. Built for
+// Platform layer: a lost or refusing X display and the quit signals, the ways
+// a desktop session ends a program under it, and the window's icon. Built for
 // POSIX systems, and for X11 where the library draws through it; elsewhere
 // the calls do nothing.
 
 #include "platform.h"
 
 #if defined(__unix__)
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
@@ -25,30 +26,74 @@ volatile std::sig_atomic_t fin_demandee = 0;
 
 #if defined(SWARM_X11)
 
-static const char *fichier_perte;  // the error file a lost connection is reported in
-static const char *message_perte;  // and what it says there
+static const char *fichier_perte;  // the error file a lost display is reported in
+static const char *message_perte;  // what it says when the connection is lost
 
-// Xlib calls this when the display's connection breaks, from any thread, and
-// ends the process if it returns. Its default calls exit(), whose handlers
-// shut the library down against the dead server while other threads still
-// use it: a crash or a deadlock. So write the file with plain system calls
-// and leave by _exit(), running nothing else.
-static int connexion_perdue(Display *)
+// Names of the core protocol's errors, by code; extensions' codes come after.
+static const char *const NOMS_ERREURS[] = {
+    nullptr,       "BadRequest",  "BadValue",  "BadWindow", "BadPixmap",      "BadAtom",
+    "BadCursor",   "BadFont",     "BadMatch",  "BadDrawable", "BadAccess",    "BadAlloc",
+    "BadColor",    "BadGC",       "BadIDChoice", "BadName", "BadLength",      "BadImplementation",
+};
+static_assert(sizeof NOMS_ERREURS / sizeof *NOMS_ERREURS == BadImplementation + 1, "one name per core error");
+
+// Writes all of texte to fd, as far as it goes.
+static void ecris(int fd, const char *texte)
+{
+    ssize_t ecrit = write(fd, texte, strlen(texte));
+    (void)ecrit;  // nothing more can be done about a short write here
+}
+
+// Writes message to the error file and, after "swarm: ", to stderr, then
+// ends the process with status 1 and runs nothing else: no exit handler, so
+// the library is never shut down against a display that is gone while its
+// other threads still use it. Plain system calls only, safe in any thread.
+[[noreturn]] static void abandonne(const char *message)
 {
     int fd = open(fichier_perte, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd >= 0) {
-        ssize_t ecrit = write(fd, message_perte, strlen(message_perte));
-        (void)ecrit;  // nothing more can be done about a short write here
+        ecris(fd, message);
         close(fd);
     }
+    ecris(STDERR_FILENO, "swarm: ");
+    ecris(STDERR_FILENO, message);
+    ecris(STDERR_FILENO, "\n");
     _exit(1);
 }
 
-void garde_connexion(const char *fichier, const char *message)
+// Xlib calls this when the display's connection breaks, from any thread, and
+// ends the process if it returns; its default calls exit(), a crash or a
+// deadlock against the library's threads.
+static int connexion_perdue(Display *)
+{
+    abandonne(message_perte);
+}
+
+// Xlib calls this when the display refuses a request, in the thread that
+// sent it: most often a drawing into a window that another client (a window
+// manager's force-close, a compositor going down) has destroyed. Its default
+// also calls exit(). The library cannot go on without its window, so end as
+// for a lost connection, saying what was refused.
+static int requete_refusee(Display *, XErrorEvent *erreur)
+{
+    const int code = erreur->error_code;
+    const bool fenetre = code == BadWindow || code == BadDrawable;
+    char message[160];
+    if (code > Success && code <= BadImplementation)
+        snprintf(message, sizeof message, "The display refused a request (%s)%s", NOMS_ERREURS[code],
+                 fenetre ? "; the window is gone" : "");
+    else
+        snprintf(message, sizeof message, "The display refused a request (error %d, request %d.%d)", code,
+                 erreur->request_code, erreur->minor_code);
+    abandonne(message);
+}
+
+void garde_connexion(const char *fichier, const char *perte)
 {
     fichier_perte = fichier;
-    message_perte = message;
+    message_perte = perte;
     XSetIOErrorHandler(connexion_perdue);
+    XSetErrorHandler(requete_refusee);
 }
 
 void pose_icone()
@@ -70,11 +115,31 @@ void pose_icone()
 
 #if defined(__unix__)
 
+// The signals a user or a session sends to ask for a quit.
+static sigset_t signaux_de_fin()
+{
+    sigset_t signaux;
+    sigemptyset(&signaux);
+    for (int numero : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&signaux, numero);
+    return signaux;
+}
+
 // Only raises the flag: the loop ends the run, and the library shuts down
 // normally from main's return.
 static void sur_signal(int)
 {
     fin_demandee = 1;
+}
+
+void retient_signaux()
+{
+    // The library's start-up puts handlers on these that shut it down from
+    // inside the handler, which crashes when it is itself half started.
+    // Its threads, started meanwhile, inherit the mask and keep it, so the
+    // signals come to the main thread once it takes them again.
+    sigset_t signaux = signaux_de_fin();
+    sigprocmask(SIG_BLOCK, &signaux, nullptr);
 }
 
 void ecoute_signaux()
@@ -83,12 +148,21 @@ void ecoute_signaux()
     action.sa_handler = sur_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    // SIGQUIT and the fault signals keep the library's handlers.
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    for (int numero : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(numero, &action, nullptr);
+    // Ctrl+\ asks for an abrupt end, with a core: give it that, rather than
+    // the library's shutdown from inside the handler, which can crash.
+    // The fault signals keep the library's handlers.
+    signal(SIGQUIT, SIG_DFL);
+    sigset_t signaux = signaux_de_fin();
+    sigprocmask(SIG_UNBLOCK, &signaux, nullptr);
 }
 
 #else
+
+void retient_signaux()
+{
+}
 
 void ecoute_signaux()
 {

@@ -10,14 +10,20 @@
 extern volatile std::sig_atomic_t fin_demandee;
 
 // Before the library opens the display: should the connection to it ever be
-// lost, write message to the file named fichier and end with status 1 at once,
-// in whichever thread notices.
-void garde_connexion(const char *fichier, const char *message);
+// lost, or the display refuse one of the library's requests, write the reason
+// to the file named fichier and to stderr and end with status 1 at once, in
+// whichever thread notices. perte is the reason given for a lost connection.
+void garde_connexion(const char *fichier, const char *perte);
 
 // Before the library opens the display: the program's own window icon in
 // place of the library's.
 void pose_icone();
 
+// Before the library's start-up: SIGTERM, SIGINT and SIGHUP wait, pending,
+// until ecoute_signaux has put the program's own handlers on them.
+void retient_signaux();
+
 // After the library's start-up, which puts handlers of its own on them:
-// SIGTERM, SIGINT and SIGHUP then only raise fin_demandee.
+// SIGTERM, SIGINT and SIGHUP then only raise fin_demandee, SIGQUIT takes its
+// default action, and any quit signal held since retient_signaux arrives.
 void ecoute_signaux();
