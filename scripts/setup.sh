@@ -12,8 +12,10 @@ fi
 if [ "${1:-}" = "--test" ]; then
     # GoogleTest and Google Benchmark; a private X server, input faking and
     # Xlib for screenshots; a window manager and its remote control for the
-    # windowed mode; desktop-file-validate for the desktop entry.
-    packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps openbox wmctrl desktop-file-utils)
+    # windowed mode; a Wayland compositor running X programs through
+    # Xwayland; desktop-file-validate for the desktop entry.
+    packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps openbox wmctrl weston xwayland
+               desktop-file-utils)
 fi
 
 if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then

@@ -2,6 +2,7 @@
 // xdotool moves the mouse and holds keys, screenshots show what came of it.
 
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -47,21 +48,12 @@ protected:
     {
         x = std::make_unique<XServer>();
         swarm = std::make_unique<Program>(x->name(), args);
-        ASSERT_TRUE(wait_for_picture(*x, START_MS)) << "the swarm never appeared on " << x->name() << why_not();
+        ASSERT_TRUE(wait_for_picture(*x, START_MS)) << "the swarm never appeared on " << x->name() << ": "
+                                                    << fate(*swarm);
         ASSERT_TRUE(move_mouse(400, 300)) << "no crosshair at the centre after moving the mouse there";
     }
 
     void SetUp() override { start(); }
-
-    // What became of a program that shows nothing.
-    std::string why_not()
-    {
-        std::string text;
-        if (swarm->running())
-            return ": it runs but draws nothing";
-        swarm->error_file(text);
-        return ": it ended with status " + std::to_string(swarm->exit_status()) + ", ferr.txt: " + text;
-    }
 
     // Moves the mouse and waits for the crosshair to cross there; true if it did.
     bool move_mouse(int mx, int my)
@@ -213,6 +205,62 @@ TEST_F(RunningWithArguments, RunsAndQuitsAsWithout)
     quit_with_escape();
 }
 
+// Settings that put the program in a normal window, as a user's ~/.allegrorc
+// does: HOME is the program's own folder, where prepare_window writes it.
+const std::vector<std::string> IN_A_WINDOW = {"HOME=."};
+
+void prepare_window(const std::string &folder)
+{
+    std::ofstream(folder + "/.allegrorc") << "[graphics]\ngfx_card = XWIN\n";
+}
+
+// Where the program runs.
+enum class Desk {
+    full_screen,  // a bare X server: the library's autodetection takes the screen
+    window,       // a window under openbox
+    wayland,      // a window on Xwayland under weston
+};
+
+const char *desk_name(Desk desk)
+{
+    return desk == Desk::full_screen ? "full_screen" : desk == Desk::window ? "window" : "wayland";
+}
+
+void PrintTo(Desk desk, std::ostream *os) { *os << desk_name(desk); }
+
+// The program running on a desktop of one kind.
+struct Session {
+    std::unique_ptr<XServer> x;  // for full_screen and window
+    std::unique_ptr<WindowManager> openbox;
+    std::unique_ptr<Weston> weston;
+    std::unique_ptr<Program> swarm;
+
+    explicit Session(Desk desk)
+    {
+        if (desk == Desk::wayland)
+            weston = std::make_unique<Weston>();
+        else
+            x = std::make_unique<XServer>();
+        if (desk == Desk::window)
+            openbox = std::make_unique<WindowManager>(*x);
+        if (desk == Desk::full_screen)
+            swarm = std::make_unique<Program>(display());
+        else
+            swarm = std::make_unique<Program>(display(), std::vector<std::string>{}, IN_A_WINDOW, prepare_window);
+    }
+
+    // The DISPLAY the program runs on.
+    std::string display() const { return x ? x->name() : weston->name(); }
+
+    // Whether the program is up and drawing within ms milliseconds.
+    bool shows_picture(int ms) const
+    {
+        // Only a bare server's screen is the program's picture; Xwayland's
+        // root shows nothing of its windows.
+        return openbox || weston ? wait_for_window_picture(display(), "swarm", ms) : wait_for_picture(*x, ms);
+    }
+};
+
 // How a desktop session can end under the running program. These are races
 // with the library's own threads, so each case runs many times, each time at
 // another moment of the frame; SWARM_ENDING_RUNS sets how many.
@@ -223,13 +271,15 @@ constexpr int HANG_MS = 5000;            // past this it is taken as hung
 
 enum class Outcome {
     quits,       // asked to quit: status 0, no error file
-    loses_x,     // lost its display: status 1 and a message in ferr.txt
+    loses_x,     // lost its display or window: status 1 and a message in ferr.txt
     either,      // both at once: whichever came first
+    dumps,       // SIGQUIT's own default action, never a crash inside a shutdown
 };
 
 struct EndingCase {
     const char *name;
-    void (*end)(XServer &x, Program &swarm);  // what the session does
+    Desk desk;
+    void (*end)(Session &session);  // what the session does
     Outcome outcome;
 };
 
@@ -242,13 +292,25 @@ int ending_runs()
     return runs > 0 ? runs : DEFAULT_ENDING_RUNS;
 }
 
-// Whether the program ended as outcome says, by exit() and within END_MS.
+// Whether the program ended as outcome says, by exit() (or, for dumps, by
+// SIGQUIT) and within END_MS.
 testing::AssertionResult ended_as(Program &swarm, Outcome outcome, std::chrono::steady_clock::time_point since)
 {
-    testing::AssertionResult ended = ends_by_exit(swarm, HANG_MS);
-    if (!ended)
+    if (outcome == Outcome::dumps) {
+        if (!swarm.wait_exit(HANG_MS))
+            return testing::AssertionFailure() << "still running after " << HANG_MS << " ms";
+    } else if (testing::AssertionResult ended = ends_by_exit(swarm, HANG_MS); !ended) {
         return ended;
+    }
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since);
+    if (took.count() > END_MS)
+        return testing::AssertionFailure() << "took " << took.count() << " ms to end";
+    if (outcome == Outcome::dumps) {
+        if (swarm.end_signal() != SIGQUIT)
+            return testing::AssertionFailure() << "ended by status " << swarm.exit_status() << " or signal "
+                                               << swarm.end_signal() << ", not by SIGQUIT";
+        return testing::AssertionSuccess();
+    }
     int status = swarm.exit_status();
     std::string text;
     bool file = swarm.error_file(text);
@@ -259,8 +321,6 @@ testing::AssertionResult ended_as(Program &swarm, Outcome outcome, std::chrono::
         return testing::AssertionFailure() << "lost its display with no word in ferr.txt";
     if (!lost && file)
         return testing::AssertionFailure() << "quit with status 0 but wrote ferr.txt: " << text;
-    if (took.count() > END_MS)
-        return testing::AssertionFailure() << "took " << took.count() << " ms to end";
     return testing::AssertionSuccess();
 }
 
@@ -272,41 +332,99 @@ TEST_P(Ending, EndsCleanlyEveryTime)
     const int runs = ending_runs();
     for (int run = 0; run < runs; run++) {
         SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
-        XServer x;
-        Program swarm(x.name());
-        ASSERT_TRUE(wait_for_picture(x, START_MS)) << "the swarm never appeared";
+        Session session(c.desk);
+        ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
         pause_ms(run * 7 % 41);  // somewhere else in the frame each time
         auto since = std::chrono::steady_clock::now();
-        c.end(x, swarm);
-        ASSERT_TRUE(ended_as(swarm, c.outcome, since));
+        c.end(session);
+        ASSERT_TRUE(ended_as(*session.swarm, c.outcome, since));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Session, Ending,
     testing::Values(
-        EndingCase{"server_SIGTERM", [](XServer &x, Program &) { x.signal(SIGTERM); }, Outcome::loses_x},
-        EndingCase{"server_SIGKILL", [](XServer &x, Program &) { x.signal(SIGKILL); }, Outcome::loses_x},
-        EndingCase{"connection_killed", [](XServer &x, Program &) { x.kill_clients(); }, Outcome::loses_x},
-        EndingCase{"SIGTERM", [](XServer &, Program &p) { p.signal(SIGTERM); }, Outcome::quits},
-        EndingCase{"SIGINT", [](XServer &, Program &p) { p.signal(SIGINT); }, Outcome::quits},
-        EndingCase{"SIGHUP", [](XServer &, Program &p) { p.signal(SIGHUP); }, Outcome::quits},
+        EndingCase{"server_SIGTERM", Desk::full_screen, [](Session &s) { s.x->signal(SIGTERM); }, Outcome::loses_x},
+        EndingCase{"server_SIGKILL", Desk::full_screen, [](Session &s) { s.x->signal(SIGKILL); }, Outcome::loses_x},
+        EndingCase{"connection_killed", Desk::full_screen, [](Session &s) { s.x->kill_clients(); },
+                   Outcome::loses_x},
+        EndingCase{"SIGTERM", Desk::full_screen, [](Session &s) { s.swarm->signal(SIGTERM); }, Outcome::quits},
+        EndingCase{"SIGINT", Desk::full_screen, [](Session &s) { s.swarm->signal(SIGINT); }, Outcome::quits},
+        EndingCase{"SIGHUP", Desk::full_screen, [](Session &s) { s.swarm->signal(SIGHUP); }, Outcome::quits},
+        EndingCase{"SIGQUIT", Desk::full_screen, [](Session &s) { s.swarm->signal(SIGQUIT); }, Outcome::dumps},
         EndingCase{"logout",
-                   [](XServer &x, Program &p) {
-                       p.signal(SIGTERM);
-                       x.signal(SIGTERM);
+                   Desk::full_screen,
+                   [](Session &s) {
+                       s.swarm->signal(SIGTERM);
+                       s.x->signal(SIGTERM);
                    },
+                   Outcome::either},
+        EndingCase{"window_destroyed", Desk::window, [](Session &s) { destroy_windows(s.display(), "swarm"); },
+                   Outcome::loses_x},
+        EndingCase{"window_server_killed", Desk::window, [](Session &s) { s.x->signal(SIGKILL); },
+                   Outcome::loses_x},
+        EndingCase{"window_logout",
+                   Desk::window,
+                   [](Session &s) {
+                       s.swarm->signal(SIGTERM);
+                       s.x->signal(SIGKILL);
+                   },
+                   Outcome::either},
+        EndingCase{"wayland_logout", Desk::wayland, [](Session &s) { s.weston->signal(SIGTERM); },
                    Outcome::either}),
     [](const testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.name); });
+
+// A quit signal that comes while the program waits for the display to let it
+// in, as a logout meets a program still starting: it waits for the program's
+// own handlers, and the program quits at its first frame.
+class QuitDuringStartUp : public testing::TestWithParam<int> {};
+
+TEST_P(QuitDuringStartUp, WaitsForTheProgramsOwnHandlers)
+{
+    constexpr int RUNS = 3;
+    for (int run = 0; run < RUNS; run++) {
+        SCOPED_TRACE(std::string(strsignal(GetParam())) + ", run " + std::to_string(run + 1));
+        XServer x;
+        auto grab = std::make_unique<ServerGrab>(x.name());
+        Program swarm(x.name());
+        pause_ms(300 + 400 * run);
+        swarm.signal(GetParam());
+        pause_ms(1500);
+        ASSERT_TRUE(swarm.running()) << "it ended while the server was still held";
+        auto since = std::chrono::steady_clock::now();
+        grab.reset();
+        EXPECT_TRUE(ended_as(swarm, Outcome::either, since)) << "once the server let go";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, QuitDuringStartUp, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int> &info) { return sigabbrev_np(info.param); });
+
+// A tap of Escape, press and release in one go as on-screen keyboards and
+// remote desktops send it, quits even when it falls between two frames.
+class EscapeTap : public testing::TestWithParam<Desk> {};
+
+TEST_P(EscapeTap, QuitsEveryTime)
+{
+    constexpr int RUNS = 20;
+    for (int run = 0; run < RUNS; run++) {
+        SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(RUNS));
+        Session session(GetParam());
+        ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+        pause_ms(run * 7 % 41);
+        ASSERT_TRUE(session.x->xdotool("key Escape"));
+        ASSERT_TRUE(ends_with_status(*session.swarm, 0, END_MS)) << "after a tap of Escape";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, EscapeTap, testing::Values(Desk::full_screen, Desk::window),
+                         [](const testing::TestParamInfo<Desk> &info) { return desk_name(info.param); });
 
 TEST(Window, WithXwinInAllegrorcTheWindowManagerHandlesAndClosesIt)
 {
     XServer x;
     WindowManager openbox(x);
-    // HOME is the program's own folder, where .allegrorc asks for a window.
-    Program swarm(x.name(), {}, {"HOME=."}, [](const std::string &folder) {
-        std::ofstream(folder + "/.allegrorc") << "[graphics]\ngfx_card = XWIN\n";
-    });
+    Program swarm(x.name(), {}, IN_A_WINDOW, prepare_window);
     std::vector<ManagedWindow> managed;
     for (int tries = 0; tries < 100 && managed.empty(); tries++) {
         pause_ms(100);
@@ -344,6 +462,7 @@ TEST_P(NoDisplay, ExitsOneWithAMessageInTheErrorFile)
     std::string text;
     ASSERT_TRUE(swarm.error_file(text)) << "no ferr.txt";
     EXPECT_FALSE(text.empty()) << "ferr.txt says nothing";
+    EXPECT_EQ(swarm.error_output(), "swarm: " + text + "\n") << "stderr tells the reason in ferr.txt";
 }
 
 INSTANTIATE_TEST_SUITE_P(Failure, NoDisplay,

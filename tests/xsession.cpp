@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -19,7 +20,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -126,6 +129,89 @@ std::vector<Window> top_windows(Display *dpy)
     return windows;
 }
 
+// Removes display n's lock file and socket when the lock names pid: a server
+// killed outright leaves them behind, and they would keep the number from
+// the next test.
+void remove_leftovers(int n, pid_t pid)
+{
+    if (lock_owner(n) != pid)
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(server_socket(n), ignored);
+    std::filesystem::remove(server_lock(n), ignored);
+}
+
+// Every window under w, w included, titled title.
+void find_titled(Display *dpy, Window w, const std::string &title, std::vector<Window> &found)
+{
+    char *name = nullptr;
+    if (XFetchName(dpy, w, &name) && name != nullptr) {
+        if (title == name)
+            found.push_back(w);
+        XFree(name);
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; i++)
+        find_titled(dpy, children[i], title, found);
+    if (children != nullptr)
+        XFree(children);
+}
+
+// A connection to another client's windows, which may vanish at any moment:
+// the errors that follow must not end the test through Xlib's default
+// handler, which exits.
+class Onlooker {
+public:
+    explicit Onlooker(const std::string &display)
+        : dpy(XOpenDisplay(display.c_str())), before_(XSetErrorHandler([](Display *, XErrorEvent *) { return 0; }))
+    {
+    }
+    ~Onlooker()
+    {
+        if (dpy != nullptr)
+            XCloseDisplay(dpy);
+        XSetErrorHandler(before_);
+    }
+    Onlooker(const Onlooker &) = delete;
+    Onlooker &operator=(const Onlooker &) = delete;
+
+    Display *const dpy;
+
+private:
+    XErrorHandler before_;
+};
+
+// Lit pixels in the part of window w that is on screen; 0 when it is not
+// shown. The server refuses to read any part of a window off the screen,
+// which a window manager's frame pushes its bottom rows to.
+int lit_pixels(Display *dpy, Window w)
+{
+    XWindowAttributes attr, screen;
+    Window child;
+    int left, top;
+    if (!XGetWindowAttributes(dpy, w, &attr) || attr.map_state != IsViewable ||
+        !XGetWindowAttributes(dpy, attr.root, &screen) ||
+        !XTranslateCoordinates(dpy, w, attr.root, 0, 0, &left, &top, &child))
+        return 0;
+    const int x0 = std::max(0, -left), y0 = std::max(0, -top);
+    const int width = std::min(attr.width, screen.width - left) - x0;
+    const int height = std::min(attr.height, screen.height - top) - y0;
+    if (width <= 0 || height <= 0)
+        return 0;
+    XImage *image = XGetImage(dpy, w, x0, y0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0;
+    int lit = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            lit += (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+    XDestroyImage(image);
+    return lit;
+}
+
 // Starts Xvfb on display n; its pid, or -1.
 pid_t start_xvfb(int n)
 {
@@ -173,13 +259,7 @@ void XServer::stop()
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
-        // A server killed outright leaves its lock file and socket behind,
-        // and they would keep the number from the next test.
-        if (lock_owner(number_) == pid_) {
-            std::error_code ignored;
-            std::filesystem::remove(server_socket(number_), ignored);
-            std::filesystem::remove(server_lock(number_), ignored);
-        }
+        remove_leftovers(number_, pid_);
     }
     if (claim_ >= 0)
         close(claim_);
@@ -275,17 +355,13 @@ void XServer::request_close() const
 
 void XServer::kill_clients() const
 {
-    Display *dpy = XOpenDisplay(display_.c_str());
-    if (dpy == nullptr)
+    // A client with two windows is gone by the second: a BadValue.
+    Onlooker x(display_);
+    if (x.dpy == nullptr)
         return;
-    // A client with two windows is gone by the second: the BadValue that
-    // follows must not end the test through Xlib's default handler.
-    XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-    for (Window w : top_windows(dpy))
-        XKillClient(dpy, w);
-    XSync(dpy, False);
-    XSetErrorHandler(before);
-    XCloseDisplay(dpy);
+    for (Window w : top_windows(x.dpy))
+        XKillClient(x.dpy, w);
+    XSync(x.dpy, False);
 }
 
 Picture XServer::window_icon() const
@@ -339,22 +415,26 @@ WindowManager::WindowManager(const XServer &x)
         execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
         _exit(127);
     }
-    // Ready once it has announced itself on the root window.
+    // Ready once it takes a window in hand: it announces itself on the root
+    // window well before it deals with the windows asking to be shown, and
+    // a window asked for meanwhile can stay hidden for good.
     Display *dpy = XOpenDisplay(x.name().c_str());
-    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    if (dpy == nullptr)
+        throw std::runtime_error("cannot reach " + x.name() + " to see openbox start");
+    Window root = DefaultRootWindow(dpy);
+    Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(dpy, probe);
     for (int tries = 0; tries < 100; tries++) {
-        Atom type = None;
-        int format;
-        unsigned long count = 0, left;
-        unsigned char *data = nullptr;
-        XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &left, &data);
-        if (data != nullptr)
-            XFree(data);
-        if (count > 0)
+        Window parent = root, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(dpy, probe, &root, &parent, &children, &count);
+        if (children != nullptr)
+            XFree(children);
+        if (parent != root)
             break;
         pause_ms(50);
     }
+    XDestroyWindow(dpy, probe);
     XCloseDisplay(dpy);
 }
 
@@ -364,6 +444,86 @@ WindowManager::~WindowManager()
     waitpid(pid_, nullptr, 0);
     std::error_code ignored;
     std::filesystem::remove_all(home_, ignored);
+}
+
+Weston::Weston()
+{
+    char pattern[] = "/tmp/swarm-weston-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        throw std::runtime_error("cannot make a runtime folder for weston");
+    runtime_ = pattern;
+    // Xwayland's sockets go where every X server's do; the first X server on
+    // a machine makes that folder, and weston expects it.
+    if (mkdir("/tmp/.X11-unix", 01777) == 0)
+        chmod("/tmp/.X11-unix", 01777);
+    const std::string log = runtime_ + "/weston.log";
+    pid_ = fork();
+    if (pid_ == 0) {
+        silence();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        const std::string log_option = "--log=" + log;
+        execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland", "--idle-time=0",
+               "--socket=wayland-swarm", log_option.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // Weston picks Xwayland's display number itself, and says which.
+    const std::string said = "xserver listening on display :";
+    for (int tries = 0; tries < 200 && number_ < 0; tries++) {
+        pause_ms(50);
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            break;
+        }
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (size_t at = line.find(said); at != std::string::npos)
+                number_ = std::atoi(line.c_str() + at + said.size());
+    }
+    if (number_ < 0) {
+        stop();
+        throw std::runtime_error("weston did not start Xwayland (are weston and xwayland installed?)");
+    }
+    display_ = ":" + std::to_string(number_);
+}
+
+Weston::~Weston()
+{
+    stop();
+}
+
+void Weston::stop()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        if (number_ >= 0)
+            remove_leftovers(number_, pid_);
+    }
+    pid_ = -1;
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_, ignored);
+}
+
+void Weston::signal(int sig) const
+{
+    kill(pid_, sig);
+}
+
+ServerGrab::ServerGrab(const std::string &display) : dpy_(XOpenDisplay(display.c_str()))
+{
+    if (dpy_ == nullptr)
+        throw std::runtime_error("cannot reach " + display + " to grab it");
+    XGrabServer(dpy_);
+    XSync(dpy_, False);
+}
+
+ServerGrab::~ServerGrab()
+{
+    XUngrabServer(dpy_);
+    XCloseDisplay(dpy_);
 }
 
 Program::Program(const std::string &display, const std::vector<std::string> &args,
@@ -376,10 +536,17 @@ Program::Program(const std::string &display, const std::vector<std::string> &arg
     folder_ = pattern;
     if (prepare)
         prepare(folder_);
+    const std::string errors = folder_ + ".stderr";
     pid_ = fork();
     if (pid_ == 0) {
         silence();
+        int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, STDERR_FILENO);
+        close(fd);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // A crash is told by its signal; it leaves no core behind.
+        rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         if (chdir(folder_.c_str()) != 0)
             _exit(127);
         if (display.empty())
@@ -405,6 +572,7 @@ Program::~Program()
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::remove(folder_ + ".stderr", ignored);
 }
 
 bool Program::wait_exit(int ms)
@@ -469,6 +637,23 @@ bool Program::error_file(std::string &text) const
     return true;
 }
 
+std::string Program::error_output() const
+{
+    std::ifstream in(folder_ + ".stderr", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string fate(Program &program)
+{
+    if (program.running())
+        return "it runs but shows nothing";
+    std::string text;
+    program.error_file(text);
+    return "it ended with status " + std::to_string(program.exit_status()) + ", signal " +
+           std::to_string(program.end_signal()) + ", ferr.txt: \"" + text + "\", stderr: \"" +
+           program.error_output() + "\"";
+}
+
 testing::AssertionResult ends_by_exit(Program &program, int ms)
 {
     if (!program.wait_exit(ms))
@@ -501,6 +686,35 @@ bool wait_for_picture(const XServer &x, int ms)
         pause_ms(50);
     }
     return false;
+}
+
+bool wait_for_window_picture(const std::string &display, const std::string &title, int ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Onlooker x(display);
+        std::vector<Window> windows;
+        if (x.dpy != nullptr)
+            find_titled(x.dpy, DefaultRootWindow(x.dpy), title, windows);
+        for (Window w : windows)
+            if (lit_pixels(x.dpy, w) > 500)
+                return true;
+        pause_ms(50);
+    }
+    return false;
+}
+
+bool destroy_windows(const std::string &display, const std::string &title)
+{
+    Onlooker x(display);
+    if (x.dpy == nullptr)
+        return false;
+    std::vector<Window> windows;
+    find_titled(x.dpy, DefaultRootWindow(x.dpy), title, windows);
+    for (Window w : windows)
+        XDestroyWindow(x.dpy, w);
+    XSync(x.dpy, False);
+    return !windows.empty();
 }
 
 void pause_ms(int ms)

@@ -86,6 +86,45 @@ private:
     std::string home_;
 };
 
+// Weston's headless desktop running X programs through Xwayland, as a Wayland
+// session does, from a runtime folder of its own; stopped, and what it leaves
+// removed, when the object dies.
+class Weston {
+public:
+    Weston();
+    ~Weston();
+    Weston(const Weston &) = delete;
+    Weston &operator=(const Weston &) = delete;
+
+    // The DISPLAY value that reaches its Xwayland, ":N".
+    const std::string &name() const { return display_; }
+
+    // Sends sig to the compositor.
+    void signal(int sig) const;
+
+private:
+    // Stops the compositor and removes what it leaves.
+    void stop();
+
+    pid_t pid_ = -1;
+    int number_ = -1;
+    std::string runtime_;
+    std::string display_;
+};
+
+// One client holding the whole X server for itself, as screen lockers and
+// some window managers do: every other client waits until the object dies.
+class ServerGrab {
+public:
+    explicit ServerGrab(const std::string &display);
+    ~ServerGrab();
+    ServerGrab(const ServerGrab &) = delete;
+    ServerGrab &operator=(const ServerGrab &) = delete;
+
+private:
+    struct _XDisplay *dpy_;
+};
+
 // The real program, started in a fresh folder of its own.
 class Program {
 public:
@@ -127,12 +166,19 @@ public:
     // Reads ferr.txt from its folder into text; false when there is none.
     bool error_file(std::string &text) const;
 
+    // What it has written to stderr so far.
+    std::string error_output() const;
+
 private:
     pid_t pid_ = -1;
     int status_ = 0;
     bool ended_ = false;
     std::string folder_;
 };
+
+// What became of a program that shows nothing: still running, or how it
+// ended and what its ferr.txt and stderr say.
+std::string fate(Program &program);
 
 // Success when the program ends by exit() within ms milliseconds; otherwise
 // says how it did not.
@@ -145,6 +191,14 @@ testing::AssertionResult ends_with_status(Program &program, int status, int ms);
 // Waits until the screen shows at least a few hundred lit pixels: the program
 // is up and drawing. True if it happened within ms milliseconds.
 bool wait_for_picture(const XServer &x, int ms);
+
+// Waits until a window titled title on display shows at least a few hundred
+// lit pixels. True if it happened within ms milliseconds.
+bool wait_for_window_picture(const std::string &display, const std::string &title, int ms);
+
+// Destroys every window titled title on display from a client of its own, as
+// a window manager's force-close does; true if there was one.
+bool destroy_windows(const std::string &display, const std::string &title);
 
 // Sleeps for ms milliseconds.
 void pause_ms(int ms);
