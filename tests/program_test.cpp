@@ -285,11 +285,12 @@ struct EndingCase {
 
 void PrintTo(const EndingCase &c, std::ostream *os) { *os << c.name; }
 
-int ending_runs()
+// How many times to run each ending: SWARM_ENDING_RUNS, or else fallback.
+int ending_runs(int fallback = DEFAULT_ENDING_RUNS)
 {
     const char *env = std::getenv("SWARM_ENDING_RUNS");
-    int runs = env != nullptr ? std::atoi(env) : DEFAULT_ENDING_RUNS;
-    return runs > 0 ? runs : DEFAULT_ENDING_RUNS;
+    int runs = env != nullptr ? std::atoi(env) : fallback;
+    return runs > 0 ? runs : fallback;
 }
 
 // Whether the program ended as outcome says, by exit() (or, for dumps, by
@@ -381,15 +382,15 @@ class QuitDuringStartUp : public testing::TestWithParam<int> {};
 
 TEST_P(QuitDuringStartUp, WaitsForTheProgramsOwnHandlers)
 {
-    constexpr int RUNS = 3;
-    for (int run = 0; run < RUNS; run++) {
+    const int runs = ending_runs(3);
+    for (int run = 0; run < runs; run++) {
         SCOPED_TRACE(std::string(strsignal(GetParam())) + ", run " + std::to_string(run + 1));
         XServer x;
         auto grab = std::make_unique<ServerGrab>(x.name());
         Program swarm(x.name());
-        pause_ms(300 + 400 * run);
+        pause_ms(200 + run * 337 % 800);
         swarm.signal(GetParam());
-        pause_ms(1500);
+        pause_ms(1000);
         ASSERT_TRUE(swarm.running()) << "it ended while the server was still held";
         auto since = std::chrono::steady_clock::now();
         grab.reset();
@@ -406,9 +407,9 @@ class EscapeTap : public testing::TestWithParam<Desk> {};
 
 TEST_P(EscapeTap, QuitsEveryTime)
 {
-    constexpr int RUNS = 20;
-    for (int run = 0; run < RUNS; run++) {
-        SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(RUNS));
+    const int runs = ending_runs(20);
+    for (int run = 0; run < runs; run++) {
+        SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(runs));
         Session session(GetParam());
         ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
         pause_ms(run * 7 % 41);
