@@ -1,15 +1,32 @@
 #!/usr/bin/env bash
-# Makes the icon's PNGs and the window icon's XPM from data/swarm.svg. Their
-# output is committed; run this again after changing the SVG. Needs
-# rsvg-convert (librsvg2-bin) and ImageMagick.
+# Makes the icon's PNGs, the window icon's XPM and the window manager's ARGB
+# icon from data/swarm.svg. Their output is committed; run this again after
+# changing the SVG. Needs rsvg-convert (librsvg2-bin) and ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")/../data"
 
 for size in 16 32 48 64 128 256; do
     rsvg-convert -w "$size" -h "$size" swarm.svg -o "swarm-$size.png"
 done
-# The window icon, as C source the program includes: 48 px, its few colours
-# exact. Some systems put a stand-in convert first on the PATH.
+# Some systems put a stand-in convert first on the PATH.
 convert=/usr/bin/convert
 [ -x "$convert" ] || convert=convert
+
+# The window icon, as C source the program includes: 48 px, its few colours
+# exact.
 "$convert" swarm-48.png -colors 16 xpm:- | sed 's/^static const char \*[^[]*\[\]/static const char *swarm_xpm[]/' >swarm.xpm
+
+# The icon docks and task switchers read (_NET_WM_ICON), as C source: for
+# each size its width, its height, then its pixels row by row as 0xAARRGGBB.
+{
+    echo "// Made by scripts/icons.sh from data/swarm.svg; do not edit by hand."
+    echo "// _NET_WM_ICON at 16, 32 and 48 px: width, height, then the pixels row"
+    echo "// by row as 0xAARRGGBB."
+    echo "static const unsigned long swarm_argb[] = {"
+    for size in 16 32 48; do
+        echo "    $size, $size,"
+        "$convert" "swarm-$size.png" -depth 8 rgba:- | od -An -v -tx1 -w4 |
+            awk '{ printf "0x%s%s%s%s,", $4, $1, $2, $3 } NR % 8 == 0 { print "" }' | sed 's/^/    /; s/,/, /g; s/ $//'
+    done
+    echo "};"
+} >swarm-argb.h

@@ -55,8 +55,10 @@ static void demarrage()
     install_mouse();
     set_close_button_callback(sur_fermeture);
     srand(time(nullptr));
+    nomme_fenetres();
     if (set_gfx_mode(GFX_AUTODETECT, LARGEUR, HAUTEUR, 0, 0) != 0)
         echec("Could not set an 800x600 graphics mode at 8 bits per pixel");
+    presente_fenetres();
 }
 
 // Whether Escape went down at all since the last frame. A tap whose press

@@ -13,9 +13,14 @@
 #include <unistd.h>
 #endif
 #if defined(SWARM_X11)
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <allegro.h>
+#include <xalleg.h>
 
-#include "swarm.xpm"  // from data/swarm.svg by scripts/icons.sh
+#include "swarm-argb.h"  // from data/swarm.svg by scripts/icons.sh
+#include "swarm.xpm"     // likewise
 
 // The library's window icon, XPM data it reads when it opens the window. Its
 // manual documents it; its headers leave it undeclared.
@@ -101,6 +106,51 @@ void pose_icone()
     allegro_icon = const_cast<char **>(swarm_xpm);
 }
 
+void nomme_fenetres()
+{
+    xwin_set_window_name("swarm", "Swarm");
+}
+
+// Puts on window w what docks, task switchers and window managers read
+// besides the class: the host and pid that own it, its UTF-8 name and its
+// icon as ARGB images. The library draws from its own thread, so this holds
+// the library's lock.
+static void presente(Display *d, Window w)
+{
+    static const char nom[] = "swarm";
+    const long pid = getpid();
+    XClassHint classe = {_xwin.application_name, _xwin.application_class};
+    XSetClassHint(d, w, &classe);
+    char hote[256] = "";
+    gethostname(hote, sizeof hote - 1);
+    char *hotes[] = {hote};
+    XTextProperty machine;
+    if (XStringListToTextProperty(hotes, 1, &machine)) {
+        XSetWMClientMachine(d, w, &machine);
+        XFree(machine.value);
+    }
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&pid), 1);
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(nom), sizeof nom - 1);
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(swarm_argb), sizeof swarm_argb / sizeof *swarm_argb);
+}
+
+void presente_fenetres()
+{
+    if (_xwin.display == nullptr)
+        return;
+    XLOCK();
+    // The managed window is the one a window manager frames; the full-screen
+    // one, when there is one, covers the screen on its own.
+    for (Window w : {_xwin.wm_window, _xwin.fs_window})
+        if (w != None)
+            presente(_xwin.display, w);
+    XFlush(_xwin.display);
+    XUNLOCK();
+}
+
 #else
 
 void garde_connexion(const char *, const char *)
@@ -108,6 +158,14 @@ void garde_connexion(const char *, const char *)
 }
 
 void pose_icone()
+{
+}
+
+void nomme_fenetres()
+{
+}
+
+void presente_fenetres()
 {
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Desktop platform layer: the ways a session ends the program other than by
-// its own keys, and the window's icon. Only main.cpp uses it; the swarm, the
-// frame pass and the palette know nothing of it.
+// its own keys, and how its windows introduce themselves to the desktop.
+// Only main.cpp uses it; the swarm, the frame pass and the palette know
+// nothing of it.
 
 #include <csignal>
 
@@ -18,6 +19,15 @@ void garde_connexion(const char *fichier, const char *perte);
 // Before the library opens the display: the program's own window icon in
 // place of the library's.
 void pose_icone();
+
+// After the library's start-up, before the mode is set: the windows' class
+// (WM_CLASS) is the program's, "swarm", "Swarm", which its desktop entry
+// names, rather than the library's.
+void nomme_fenetres();
+
+// Once the mode is set: the library's windows carry the program's pid, its
+// name in UTF-8 and its icon at 16, 32 and 48 px, as today's desktops read them.
+void presente_fenetres();
 
 // Before the library's start-up: SIGTERM, SIGINT and SIGHUP wait, pending,
 // until ecoute_signaux has put the program's own handlers on them.

@@ -439,6 +439,66 @@ TEST(Window, WithXwinInAllegrorcTheWindowManagerHandlesAndClosesIt)
     EXPECT_TRUE(ends_with_status(swarm, 0, EXIT_MS)) << "after the window manager closed the window";
 }
 
+// The value of key in the installed desktop entry, or "" when it has none.
+std::string desktop_entry(const std::string &key)
+{
+    std::ifstream in(SWARM_DESKTOP_ENTRY);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return "";
+}
+
+// Docks and task switchers tie a running window to its menu entry and icon
+// by what the window says of itself. In full screen the library has two
+// windows: the managed one, and the one that covers the screen.
+class Identity : public testing::TestWithParam<Desk> {};
+
+TEST_P(Identity, WindowsIntroduceThemselvesAsTheDesktopEntryDoes)
+{
+    Session session(GetParam());
+    ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+    const std::vector<WindowIdentity> windows = session.x->identities("swarm");
+    ASSERT_EQ(windows.size(), GetParam() == Desk::full_screen ? 2u : 1u) << "the program's windows";
+    const std::string startup_class = desktop_entry("StartupWMClass");
+    EXPECT_EQ(startup_class, "Swarm") << "the desktop entry names the windows' class";
+    // Spots of data/swarm.svg's 64-unit grid, and their colours at every size.
+    struct Spot {
+        int x, y;
+        unsigned argb;
+        const char *what;
+    } spots[] = {
+        {1, 1, 0xFF000000, "background"},     {14, 14, 0xFF00FFFF, "cyan square"},
+        {50, 46, 0xFFFFEE00, "yellow square"}, {26, 54, 0xFFFF7700, "orange square"},
+        {14, 42, 0xFFFF22CC, "pink square"},   {50, 10, 0xFF33FF44, "green square"},
+        {38, 60, 0xFFFFFFFF, "vertical line"}, {4, 26, 0xFFFFFFFF, "horizontal line"},
+    };
+    const int sizes[] = {16, 32, 48};
+    for (size_t i = 0; i < windows.size(); i++) {
+        const WindowIdentity &w = windows[i];
+        SCOPED_TRACE("window " + std::to_string(i + 1) + " of " + std::to_string(windows.size()));
+        EXPECT_EQ(w.res_name, "swarm") << "WM_CLASS names the program";
+        EXPECT_EQ(w.res_class, startup_class) << "WM_CLASS's class is the desktop entry's StartupWMClass";
+        EXPECT_EQ(w.pid, session.swarm->pid()) << "_NET_WM_PID is the program's";
+        EXPECT_EQ(w.name, "swarm") << "_NET_WM_NAME";
+        EXPECT_TRUE(w.name_is_utf8) << "_NET_WM_NAME is UTF8_STRING";
+        ASSERT_EQ(w.icons.size(), 3u) << "_NET_WM_ICON holds the 16, 32 and 48 px images";
+        for (size_t k = 0; k < 3; k++) {
+            const Picture &icon = w.icons[k];
+            ASSERT_EQ(icon.width, sizes[k]) << "icon " << k + 1;
+            ASSERT_EQ(icon.height, sizes[k]) << "icon " << k + 1;
+            for (const Spot &s : spots) {
+                const int x = s.x * sizes[k] / 64, y = s.y * sizes[k] / 64;
+                EXPECT_EQ(icon.at(x, y), s.argb)
+                    << "the " << sizes[k] << " px icon's " << s.what << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, Identity, testing::Values(Desk::full_screen, Desk::window),
+                         [](const testing::TestParamInfo<Desk> &info) { return desk_name(info.param); });
+
 // A display name that no server answers.
 std::string dead_display()
 {

@@ -395,6 +395,110 @@ Picture XServer::window_icon() const
     return icon;
 }
 
+namespace {
+
+// Property p of window w as 32-bit values (in longs, as Xlib hands them
+// over), with its type.
+std::vector<unsigned long> cardinals(Display *dpy, Window w, const char *p, Atom &type)
+{
+    std::vector<unsigned long> values;
+    int format;
+    unsigned long count = 0, left;
+    unsigned char *data = nullptr;
+    type = None;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, p, False), 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                           &count, &left, &data) == Success &&
+        format == 32)
+        values.assign(reinterpret_cast<unsigned long *>(data), reinterpret_cast<unsigned long *>(data) + count);
+    if (data != nullptr)
+        XFree(data);
+    return values;
+}
+
+// Property p of window w as text, with its type.
+std::string text_property(Display *dpy, Window w, const char *p, Atom &type)
+{
+    std::string text;
+    int format;
+    unsigned long count = 0, left;
+    unsigned char *data = nullptr;
+    type = None;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, p, False), 0, 1024, False, AnyPropertyType, &type, &format,
+                           &count, &left, &data) == Success &&
+        format == 8)
+        text.assign(reinterpret_cast<char *>(data), count);
+    if (data != nullptr)
+        XFree(data);
+    return text;
+}
+
+// _NET_WM_ICON's images: each a width, a height, then its pixels.
+std::vector<Picture> icon_images(const std::vector<unsigned long> &values)
+{
+    std::vector<Picture> images;
+    for (size_t at = 0; at + 2 <= values.size();) {
+        Picture image;
+        image.width = values[at];
+        image.height = values[at + 1];
+        at += 2;
+        const size_t pixels = static_cast<size_t>(image.width) * image.height;
+        if (at + pixels > values.size())
+            break;
+        for (size_t i = 0; i < pixels; i++)
+            image.pixels.push_back(values[at + i] & 0xFFFFFFFF);
+        at += pixels;
+        images.push_back(image);
+    }
+    return images;
+}
+
+// What window w says of itself.
+WindowIdentity identity(Display *dpy, Window w)
+{
+    WindowIdentity id;
+    XClassHint hint = {};
+    if (XGetClassHint(dpy, w, &hint)) {
+        id.res_name = hint.res_name;
+        id.res_class = hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    Atom type;
+    std::vector<unsigned long> pid = cardinals(dpy, w, "_NET_WM_PID", type);
+    if (type == XA_CARDINAL && pid.size() == 1)
+        id.pid = static_cast<long>(pid[0]);
+    id.name = text_property(dpy, w, "_NET_WM_NAME", type);
+    id.name_is_utf8 = type == XInternAtom(dpy, "UTF8_STRING", False);
+    std::vector<unsigned long> icon = cardinals(dpy, w, "_NET_WM_ICON", type);
+    if (type == XA_CARDINAL)
+        id.icons = icon_images(icon);
+    return id;
+}
+
+}  // namespace
+
+std::vector<WindowIdentity> XServer::identities(const std::string &title) const
+{
+    std::vector<WindowIdentity> found;
+    Onlooker x(display_);
+    if (x.dpy == nullptr)
+        return found;
+    std::vector<Window> windows;
+    find_titled(x.dpy, DefaultRootWindow(x.dpy), title, windows);
+    XWindowAttributes screen;
+    XGetWindowAttributes(x.dpy, DefaultRootWindow(x.dpy), &screen);
+    for (Window w : top_windows(x.dpy)) {
+        XWindowAttributes attr;
+        if (XGetWindowAttributes(x.dpy, w, &attr) && attr.override_redirect && attr.map_state == IsViewable &&
+            attr.width >= screen.width && attr.height >= screen.height &&
+            std::find(windows.begin(), windows.end(), w) == windows.end())
+            windows.push_back(w);
+    }
+    for (Window w : windows)
+        found.push_back(identity(x.dpy, w));
+    return found;
+}
+
 void XServer::signal(int sig) const
 {
     kill(pid_, sig);

@@ -22,6 +22,15 @@ struct ManagedWindow {
     int width, height;
 };
 
+// What a program's window says of itself to window managers and docks.
+struct WindowIdentity {
+    std::string res_name, res_class;  // WM_CLASS
+    long pid = -1;                    // _NET_WM_PID, or -1
+    std::string name;                 // _NET_WM_NAME
+    bool name_is_utf8 = false;        // whether that is of type UTF8_STRING
+    std::vector<Picture> icons;       // _NET_WM_ICON's images, 0xAARRGGBB
+};
+
 // A private X server, 800x600 at 24 bits, stopped when the object dies.
 class XServer {
 public:
@@ -58,6 +67,11 @@ public:
     // The icon the first top-level window with one asks to be shown with;
     // empty when there is none.
     Picture window_icon() const;
+
+    // What the program's windows say of themselves: those titled title, and
+    // any shown window that covers the whole screen outside the window
+    // manager's hands, as a full-screen one does.
+    std::vector<WindowIdentity> identities(const std::string &title) const;
 
 private:
     // Runs tool with these arguments against this server; true on success.
@@ -140,6 +154,9 @@ public:
 
     // The folder it runs in.
     const std::string &folder() const { return folder_; }
+
+    // Its process id.
+    pid_t pid() const { return pid_; }
 
     // Waits up to ms milliseconds for it to end; true if it did.
     bool wait_exit(int ms);
