@@ -8,6 +8,11 @@ cd "$(dirname "$0")/.."
 dir=build-package
 # Every hardening feature Debian knows, bindnow among them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# Every time stamp in the package is the last commit's, so that one commit
+# gives the same bytes wherever and whenever it is built.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && epoch=$(git log -1 --format=%ct 2>/dev/null); then
+    export SOURCE_DATE_EPOCH=$epoch
+fi
 
 scripts/setup.sh --package
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSWARM_INSTALL_BINDIR=games \
@@ -19,5 +24,8 @@ rm -f "$dir"/swarm_*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)
 deb=$(ls "$dir"/swarm_*.deb)
 # Errors and warnings fail; informational and pedantic tags are only shown.
-lintian --fail-on error,warning --display-info --pedantic "$deb"
+# lintian leaves files in its TMPDIR, so it gets one of its own.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+TMPDIR=$scratch lintian --fail-on error,warning --display-info --pedantic "$deb"
 echo "package: $deb"

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package with scripts/package.sh, which fails on any lint
-# error or warning, and checks what it holds and what it says of itself.
+# error or warning, and checks what it holds and what it says of itself; then
+# builds it again from a copy of the checkout in another folder and checks
+# that the two are the same to the byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 scripts/package.sh
 deb=$(ls build-package/swarm_*.deb)
 fail=0
@@ -12,6 +16,14 @@ check() { # what, then the command that must succeed
     shift
     "$@" || { echo "FAIL: $what"; fail=1; }
 }
+
+# The copy keeps the history, from which package.sh takes its time stamps.
+mkdir "$scratch/elsewhere"
+tar -c --exclude='./build*' . | tar -x -C "$scratch/elsewhere"
+"$scratch/elsewhere/scripts/package.sh" >/dev/null
+again=$(ls "$scratch"/elsewhere/build-package/swarm_*.deb)
+sha256sum "$deb" "$again"
+check "a build in another folder gives the same bytes" cmp "$deb" "$again"
 
 version=$(sed -n 's/^project(swarm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 check "the package is named swarm_${version}_amd64.deb" test "$(basename "$deb")" = "swarm_${version}_$(dpkg --print-architecture).deb"
@@ -40,14 +52,14 @@ check "section games" test "$(field Section)" = games
 check "version $version" test "$(field Version)" = "$version"
 check "depends on the Allegro library, found from the binary" grep -q liballegro4 <<<"$(field Depends)"
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-dpkg-deb -x "$deb" "$scratch"
-check "the program is stripped" sh -c "file '$scratch/usr/games/swarm' | grep -q ', stripped'"
-check "the manual page carries the version" sh -c "zcat '$scratch/usr/share/man/man6/swarm.6.gz' | grep -q 'swarm $version'"
-warnings=$(man --warnings -l "$scratch/usr/share/man/man6/swarm.6.gz" 2>&1 >/dev/null)
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+check "the program is stripped" sh -c "file '$root/usr/games/swarm' | grep -q ', stripped'"
+check "the manual page carries the version" sh -c "zcat '$root/usr/share/man/man6/swarm.6.gz' | grep -q 'swarm $version'"
+warnings=$(man --warnings -l "$root/usr/share/man/man6/swarm.6.gz" 2>&1 >/dev/null)
 check "man --warnings prints nothing (it printed: $warnings)" test -z "$warnings"
-check "the changelog names this version" sh -c "zcat '$scratch/usr/share/doc/swarm/changelog.gz' | head -1 | grep -q '($version)'"
+check "the changelog names this version" sh -c "zcat '$root/usr/share/doc/swarm/changelog.gz' | head -1 | grep -q '($version)'"
+check "the desktop entry names the windows' class" grep -qx 'StartupWMClass=Swarm' "$root/usr/share/applications/swarm.desktop"
 
 [ $fail -eq 0 ] && echo "package $deb is lint-clean and complete"
 exit $fail
