@@ -1,7 +1,7 @@
 // Platform layer: a lost or refusing X display and the quit signals, the ways
-// a desktop session ends a program under it, and the window's icon. Built for
-// POSIX systems, and for X11 where the library draws through it; elsewhere
-// the calls do nothing.
+// a desktop session ends a program under it, and the name and icon the
+// windows show the desktop. Built for POSIX systems, and for X11 where the
+// library draws through it; elsewhere the calls do nothing.
 
 #include "platform.h"
 
@@ -31,14 +31,17 @@ volatile std::sig_atomic_t fin_demandee = 0;
 
 #if defined(SWARM_X11)
 
+constexpr const char *NOM = "swarm";     // the windows' name and WM_CLASS instance
+constexpr const char *CLASSE = "Swarm";  // WM_CLASS class, the desktop entry's StartupWMClass
+
 static const char *fichier_perte;  // the error file a lost display is reported in
 static const char *message_perte;  // what it says when the connection is lost
 
 // Names of the core protocol's errors, by code; extensions' codes come after.
 static const char *const NOMS_ERREURS[] = {
-    nullptr,       "BadRequest",  "BadValue",  "BadWindow", "BadPixmap",      "BadAtom",
-    "BadCursor",   "BadFont",     "BadMatch",  "BadDrawable", "BadAccess",    "BadAlloc",
-    "BadColor",    "BadGC",       "BadIDChoice", "BadName", "BadLength",      "BadImplementation",
+    nullptr,     "BadRequest", "BadValue",  "BadWindow",   "BadPixmap", "BadAtom",
+    "BadCursor", "BadFont",    "BadMatch",  "BadDrawable", "BadAccess", "BadAlloc",
+    "BadColor",  "BadGC",      "BadIDChoice", "BadName",   "BadLength", "BadImplementation",
 };
 static_assert(sizeof NOMS_ERREURS / sizeof *NOMS_ERREURS == BadImplementation + 1, "one name per core error");
 
@@ -108,7 +111,7 @@ void pose_icone()
 
 void nomme_fenetres()
 {
-    xwin_set_window_name("swarm", "Swarm");
+    xwin_set_window_name(NOM, CLASSE);
 }
 
 // Puts on window w what docks, task switchers and window managers read
@@ -117,7 +120,6 @@ void nomme_fenetres()
 // the library's lock.
 static void presente(Display *d, Window w)
 {
-    static const char nom[] = "swarm";
     const long pid = getpid();
     XClassHint classe = {_xwin.application_name, _xwin.application_class};
     XSetClassHint(d, w, &classe);
@@ -132,7 +134,7 @@ static void presente(Display *d, Window w)
     XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&pid), 1);
     XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char *>(nom), sizeof nom - 1);
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(NOM), strlen(NOM));
     XChangeProperty(d, w, XInternAtom(d, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(swarm_argb), sizeof swarm_argb / sizeof *swarm_argb);
 }
