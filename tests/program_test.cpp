@@ -255,8 +255,9 @@ struct Session {
     // Whether the program is up and drawing within ms milliseconds.
     bool shows_picture(int ms) const
     {
-        // Only a bare server's screen is the program's picture; Xwayland's
-        // root shows nothing of its windows.
+        // A window is read itself: a frame's title bar lights the screen
+        // before the program draws, and Xwayland's root shows nothing of
+        // the windows on it.
         return openbox || weston ? wait_for_window_picture(display(), "swarm", ms) : wait_for_picture(*x, ms);
     }
 };
@@ -388,7 +389,7 @@ TEST_P(QuitDuringStartUp, WaitsForTheProgramsOwnHandlers)
         XServer x;
         auto grab = std::make_unique<ServerGrab>(x.name());
         Program swarm(x.name());
-        pause_ms(200 + run * 337 % 800);
+        pause_ms(500 + run * 337 % 800);  // well past exec, inside the library's start-up
         swarm.signal(GetParam());
         pause_ms(1000);
         ASSERT_TRUE(swarm.running()) << "it ended while the server was still held";
