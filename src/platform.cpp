@@ -109,15 +109,9 @@ void pose_icone()
     allegro_icon = const_cast<char **>(swarm_xpm);
 }
 
-void nomme_fenetres()
-{
-    xwin_set_window_name(NOM, CLASSE);
-}
-
-// Puts on window w what docks, task switchers and window managers read
-// besides the class: the host and pid that own it, its UTF-8 name and its
-// icon as ARGB images. The library draws from its own thread, so this holds
-// the library's lock.
+// Puts on window w what window managers, docks and task switchers read of
+// it: its class, the host and pid that own it, its UTF-8 name and its icon
+// as ARGB images.
 static void presente(Display *d, Window w)
 {
     const long pid = getpid();
@@ -143,6 +137,7 @@ void presente_fenetres()
 {
     if (_xwin.display == nullptr)
         return;
+    // The library works the display from its own thread too.
     XLOCK();
     // The managed window is the one a window manager frames; the full-screen
     // one, when there is one, covers the screen on its own.
@@ -151,6 +146,14 @@ void presente_fenetres()
             presente(_xwin.display, w);
     XFlush(_xwin.display);
     XUNLOCK();
+}
+
+void nomme_fenetres()
+{
+    xwin_set_window_name(NOM, CLASSE);
+    // The managed window already stands, unmapped: a window manager that
+    // reads these only when it first takes the window finds them there.
+    presente_fenetres();
 }
 
 #else

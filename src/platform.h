@@ -22,11 +22,13 @@ void pose_icone();
 
 // After the library's start-up, before the mode is set: the windows' class
 // (WM_CLASS) is the program's, "swarm", "Swarm", which its desktop entry
-// names, rather than the library's.
+// names, rather than the library's; the managed window, which already
+// stands, is presented as below.
 void nomme_fenetres();
 
-// Once the mode is set: the library's windows carry the program's pid, its
-// name in UTF-8 and its icon at 16, 32 and 48 px, as today's desktops read them.
+// Once the mode is set: the library's windows, the managed one and any
+// full-screen one, carry that class, the program's pid, its name in UTF-8
+// and its icon at 16, 32 and 48 px, as today's desktops read them.
 void presente_fenetres();
 
 // Before the library's start-up: SIGTERM, SIGINT and SIGHUP wait, pending,
