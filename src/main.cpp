@@ -58,7 +58,7 @@ static void demarrage()
     nomme_fenetres();
     if (set_gfx_mode(GFX_AUTODETECT, LARGEUR, HAUTEUR, 0, 0) != 0)
         echec("Could not set an 800x600 graphics mode at 8 bits per pixel");
-    presente_fenetres();
+    presente_plein_ecran();
 }
 
 // Whether Escape went down at all since the last frame. A tap whose press

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <initializer_list>
 #include <unistd.h>
 #endif
 #if defined(SWARM_X11)
@@ -111,15 +110,18 @@ void pose_icone()
 
 // Puts on window w what window managers, docks and task switchers read of
 // it: its class, the host and pid that own it, its UTF-8 name and its icon
-// as ARGB images.
-static void presente(Display *d, Window w)
+// as ARGB images. The library works the display from its own thread too, so
+// this holds the library's lock.
+static void presente(Window w)
 {
+    Display *d = _xwin.display;
     const long pid = getpid();
-    XClassHint classe = {_xwin.application_name, _xwin.application_class};
-    XSetClassHint(d, w, &classe);
+    XClassHint classe = {const_cast<char *>(NOM), const_cast<char *>(CLASSE)};
     char hote[256] = "";
     gethostname(hote, sizeof hote - 1);
     char *hotes[] = {hote};
+    XLOCK();
+    XSetClassHint(d, w, &classe);
     XTextProperty machine;
     if (XStringListToTextProperty(hotes, 1, &machine)) {
         XSetWMClientMachine(d, w, &machine);
@@ -131,29 +133,25 @@ static void presente(Display *d, Window w)
                     PropModeReplace, reinterpret_cast<const unsigned char *>(NOM), strlen(NOM));
     XChangeProperty(d, w, XInternAtom(d, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(swarm_argb), sizeof swarm_argb / sizeof *swarm_argb);
-}
-
-void presente_fenetres()
-{
-    if (_xwin.display == nullptr)
-        return;
-    // The library works the display from its own thread too.
-    XLOCK();
-    // The managed window is the one a window manager frames; the full-screen
-    // one, when there is one, covers the screen on its own.
-    for (Window w : {_xwin.wm_window, _xwin.fs_window})
-        if (w != None)
-            presente(_xwin.display, w);
-    XFlush(_xwin.display);
+    XFlush(d);
     XUNLOCK();
 }
 
 void nomme_fenetres()
 {
+    // The library keeps the name for any window it makes from now on, but
+    // leaves the managed window, which already stands, as it was: that one
+    // is presented here, unmapped still, so that a window manager finds it
+    // all when it first takes the window.
     xwin_set_window_name(NOM, CLASSE);
-    // The managed window already stands, unmapped: a window manager that
-    // reads these only when it first takes the window finds them there.
-    presente_fenetres();
+    if (_xwin.display != nullptr && _xwin.wm_window != None)
+        presente(_xwin.wm_window);
+}
+
+void presente_plein_ecran()
+{
+    if (_xwin.display != nullptr && _xwin.fs_window != None)
+        presente(_xwin.fs_window);
 }
 
 #else
@@ -170,7 +168,7 @@ void nomme_fenetres()
 {
 }
 
-void presente_fenetres()
+void presente_plein_ecran()
 {
 }
 
@@ -179,11 +177,14 @@ void presente_fenetres()
 #if defined(__unix__)
 
 // The signals a user or a session sends to ask for a quit.
+constexpr int SIGNAUX_DE_FIN[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Those signals as a set, for the signal mask.
 static sigset_t signaux_de_fin()
 {
     sigset_t signaux;
     sigemptyset(&signaux);
-    for (int numero : {SIGTERM, SIGINT, SIGHUP})
+    for (int numero : SIGNAUX_DE_FIN)
         sigaddset(&signaux, numero);
     return signaux;
 }
@@ -211,7 +212,7 @@ void ecoute_signaux()
     action.sa_handler = sur_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int numero : {SIGTERM, SIGINT, SIGHUP})
+    for (int numero : SIGNAUX_DE_FIN)
         sigaction(numero, &action, nullptr);
     // Ctrl+\ asks for an abrupt end, with a core: give it that, rather than
     // the library's shutdown from inside the handler, which can crash.

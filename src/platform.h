@@ -20,16 +20,16 @@ void garde_connexion(const char *fichier, const char *perte);
 // place of the library's.
 void pose_icone();
 
-// After the library's start-up, before the mode is set: the windows' class
-// (WM_CLASS) is the program's, "swarm", "Swarm", which its desktop entry
-// names, rather than the library's; the managed window, which already
-// stands, is presented as below.
+// After the library's start-up, before the mode is set: the managed window's
+// class (WM_CLASS) is the program's, "swarm", "Swarm", which its desktop
+// entry names, rather than the library's; and it carries the program's pid,
+// its name in UTF-8 and its icon at 16, 32 and 48 px, as today's desktops
+// read them.
 void nomme_fenetres();
 
-// Once the mode is set: the library's windows, the managed one and any
-// full-screen one, carry that class, the program's pid, its name in UTF-8
-// and its icon at 16, 32 and 48 px, as today's desktops read them.
-void presente_fenetres();
+// Once the mode is set: the full-screen window, if the mode made one, says
+// the same of itself.
+void presente_plein_ecran();
 
 // Before the library's start-up: SIGTERM, SIGINT and SIGHUP wait, pending,
 // until ecoute_signaux has put the program's own handlers on them.

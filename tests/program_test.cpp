@@ -424,20 +424,18 @@ INSTANTIATE_TEST_SUITE_P(Session, EscapeTap, testing::Values(Desk::full_screen, 
 
 TEST(Window, WithXwinInAllegrorcTheWindowManagerHandlesAndClosesIt)
 {
-    XServer x;
-    WindowManager openbox(x);
-    Program swarm(x.name(), {}, IN_A_WINDOW, prepare_window);
+    Session session(Desk::window);
     std::vector<ManagedWindow> managed;
     for (int tries = 0; tries < 100 && managed.empty(); tries++) {
         pause_ms(100);
-        managed = x.managed_windows();
+        managed = session.x->managed_windows();
     }
     ASSERT_EQ(managed.size(), 1u) << "the window manager took in one window";
     EXPECT_EQ(managed[0].title, "swarm");
     EXPECT_EQ(managed[0].width, 800);
     EXPECT_EQ(managed[0].height, 600);
-    ASSERT_TRUE(x.wmctrl("-c swarm")) << "wmctrl found no window titled swarm to close";
-    EXPECT_TRUE(ends_with_status(swarm, 0, EXIT_MS)) << "after the window manager closed the window";
+    ASSERT_TRUE(session.x->wmctrl("-c swarm")) << "wmctrl found no window titled swarm to close";
+    EXPECT_TRUE(ends_with_status(*session.swarm, 0, EXIT_MS)) << "after the window manager closed the window";
 }
 
 // The value of key in the installed desktop entry, or "" when it has none.

@@ -129,6 +129,33 @@ std::vector<Window> top_windows(Display *dpy)
     return windows;
 }
 
+// A window's property as Xlib hands it over: its type, and its items,
+// 32-bit ones in longs and 8-bit ones as text.
+struct Property {
+    Atom type = None;
+    std::vector<unsigned long> items;  // format 32
+    std::string text;                  // format 8
+};
+
+// Property name of window w; of type None when there is none.
+Property read_property(Display *dpy, Window w, const char *name)
+{
+    Property p;
+    int format = 0;
+    unsigned long count = 0, left;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 1 << 20, False, AnyPropertyType, &p.type,
+                           &format, &count, &left, &data) == Success) {
+        if (format == 32)
+            p.items.assign(reinterpret_cast<unsigned long *>(data), reinterpret_cast<unsigned long *>(data) + count);
+        else if (format == 8)
+            p.text.assign(reinterpret_cast<char *>(data), count);
+    }
+    if (data != nullptr)
+        XFree(data);
+    return p;
+}
+
 // Removes display n's lock file and socket when the lock names pid: a server
 // killed outright leaves them behind, and they would keep the number from
 // the next test.
@@ -289,14 +316,9 @@ std::vector<ManagedWindow> XServer::managed_windows() const
     Display *dpy = XOpenDisplay(display_.c_str());
     if (dpy == nullptr)
         return found;
-    Atom type;
-    int format;
-    unsigned long count = 0, left;
-    unsigned char *data = nullptr;
-    XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_CLIENT_LIST", False), 0, 1024, False,
-                       XA_WINDOW, &type, &format, &count, &left, &data);
-    for (unsigned long i = 0; type == XA_WINDOW && i < count; i++) {
-        Window w = reinterpret_cast<Window *>(data)[i];
+    Property clients = read_property(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST");
+    for (size_t i = 0; clients.type == XA_WINDOW && i < clients.items.size(); i++) {
+        Window w = clients.items[i];
         char *name = nullptr;
         XFetchName(dpy, w, &name);
         XWindowAttributes attr;
@@ -305,8 +327,6 @@ std::vector<ManagedWindow> XServer::managed_windows() const
         if (name != nullptr)
             XFree(name);
     }
-    if (data != nullptr)
-        XFree(data);
     XCloseDisplay(dpy);
     return found;
 }
@@ -397,41 +417,6 @@ Picture XServer::window_icon() const
 
 namespace {
 
-// Property p of window w as 32-bit values (in longs, as Xlib hands them
-// over), with its type.
-std::vector<unsigned long> cardinals(Display *dpy, Window w, const char *p, Atom &type)
-{
-    std::vector<unsigned long> values;
-    int format;
-    unsigned long count = 0, left;
-    unsigned char *data = nullptr;
-    type = None;
-    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, p, False), 0, 1 << 20, False, AnyPropertyType, &type, &format,
-                           &count, &left, &data) == Success &&
-        format == 32)
-        values.assign(reinterpret_cast<unsigned long *>(data), reinterpret_cast<unsigned long *>(data) + count);
-    if (data != nullptr)
-        XFree(data);
-    return values;
-}
-
-// Property p of window w as text, with its type.
-std::string text_property(Display *dpy, Window w, const char *p, Atom &type)
-{
-    std::string text;
-    int format;
-    unsigned long count = 0, left;
-    unsigned char *data = nullptr;
-    type = None;
-    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, p, False), 0, 1024, False, AnyPropertyType, &type, &format,
-                           &count, &left, &data) == Success &&
-        format == 8)
-        text.assign(reinterpret_cast<char *>(data), count);
-    if (data != nullptr)
-        XFree(data);
-    return text;
-}
-
 // _NET_WM_ICON's images: each a width, a height, then its pixels.
 std::vector<Picture> icon_images(const std::vector<unsigned long> &values)
 {
@@ -463,15 +448,15 @@ WindowIdentity identity(Display *dpy, Window w)
         XFree(hint.res_name);
         XFree(hint.res_class);
     }
-    Atom type;
-    std::vector<unsigned long> pid = cardinals(dpy, w, "_NET_WM_PID", type);
-    if (type == XA_CARDINAL && pid.size() == 1)
-        id.pid = static_cast<long>(pid[0]);
-    id.name = text_property(dpy, w, "_NET_WM_NAME", type);
-    id.name_is_utf8 = type == XInternAtom(dpy, "UTF8_STRING", False);
-    std::vector<unsigned long> icon = cardinals(dpy, w, "_NET_WM_ICON", type);
-    if (type == XA_CARDINAL)
-        id.icons = icon_images(icon);
+    Property pid = read_property(dpy, w, "_NET_WM_PID");
+    if (pid.type == XA_CARDINAL && pid.items.size() == 1)
+        id.pid = static_cast<long>(pid.items[0]);
+    Property name = read_property(dpy, w, "_NET_WM_NAME");
+    id.name = name.text;
+    id.name_is_utf8 = name.type == XInternAtom(dpy, "UTF8_STRING", False);
+    Property icon = read_property(dpy, w, "_NET_WM_ICON");
+    if (icon.type == XA_CARDINAL)
+        id.icons = icon_images(icon.items);
     return id;
 }
 
