@@ -4,7 +4,7 @@
 # Debian and Ubuntu only (apt); packages already present are left alone.
 set -euo pipefail
 
-packages=(g++ make cmake pkg-config liballegro4-dev libx11-dev)
+packages=(g++ make cmake pkg-config liballegro4-dev libx11-dev libxxf86vm-dev)
 if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--test" ]; then
     # Debian's packaging tools, its linter, and man for the manual page.
     packages+=(dpkg-dev lintian man-db file)

@@ -44,7 +44,6 @@ static void sur_fermeture()
 // Library, input, clock and screen; reports and exits on what cannot run.
 static void demarrage()
 {
-    retient_signaux();  // a quit signal during the library's start-up waits for ours
     // Without a display the library fails here, and the input drivers
     // would crash if installed regardless.
     if (allegro_init() != 0)
@@ -80,7 +79,9 @@ static bool fin_voulue()
 
 int main()
 {
+    retient_signaux();  // a quit signal during start-up waits for our handlers
     garde_connexion(FICHIER_ERREUR, PERTE_AFFICHAGE);
+    garde_mode(LARGEUR, HAUTEUR);
     pose_icone();
     demarrage();
     neonpal(gPal);

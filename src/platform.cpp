@@ -1,20 +1,25 @@
 // Platform layer: a lost or refusing X display and the quit signals, the ways
-// a desktop session ends a program under it, and the name and icon the
-// windows show the desktop. Built for POSIX systems, and for X11 where the
-// library draws through it; elsewhere the calls do nothing.
+// a desktop session ends a program under it; the guard that gives the monitor
+// its mode back however the program ends; and the name and icon the windows
+// show the desktop. Built for POSIX systems, and for X11 where the library
+// draws through it; elsewhere the calls do nothing.
 
 #include "platform.h"
 
 #if defined(__unix__)
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <unistd.h>
 #endif
 #if defined(SWARM_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/xf86vmode.h>
+#include <sys/prctl.h>
 #include <allegro.h>
 #include <xalleg.h>
 
@@ -103,6 +108,131 @@ void garde_connexion(const char *fichier, const char *perte)
     XSetErrorHandler(requete_refusee);
 }
 
+// The guard: the library switches the monitor to an 800x600 mode for full
+// screen and switches it back in its exit handler, which a killed program, a
+// lost connection or a destroyed window never runs. Only a process that
+// outlives the program can put the mode back after those, so one is forked
+// before the library starts any thread. It waits on a pipe whose other end
+// only the program holds: end-of-file comes however the program ends.
+
+constexpr const char *NOM_GARDE = "swarm-guard";  // the guard's name in ps and top
+
+// Whether two modes are the same timing, not only the same size.
+static bool meme_mode(const XF86VidModeModeInfo &a, const XF86VidModeModeInfo &b)
+{
+    return a.dotclock == b.dotclock && a.hdisplay == b.hdisplay && a.vdisplay == b.vdisplay &&
+           a.htotal == b.htotal && a.vtotal == b.vtotal && a.flags == b.flags;
+}
+
+// The mode the display's screen runs at now; false without the VidMode
+// extension.
+static bool mode_actuel(Display *d, XF86VidModeModeInfo &mode)
+{
+    int evenement, erreur, horloge;
+    XF86VidModeModeLine ligne;
+    if (!XF86VidModeQueryExtension(d, &evenement, &erreur) ||
+        !XF86VidModeGetModeLine(d, DefaultScreen(d), &horloge, &ligne))
+        return false;
+    if (ligne.privsize > 0)
+        XFree(ligne.c_private);
+    mode = {};
+    mode.dotclock = horloge;
+    mode.hdisplay = ligne.hdisplay;
+    mode.vdisplay = ligne.vdisplay;
+    mode.htotal = ligne.htotal;
+    mode.vtotal = ligne.vtotal;
+    mode.flags = ligne.flags;
+    return true;
+}
+
+// Switches the display back to mode avant if it still runs at largeur by
+// hauteur, the program's mode: one the user chose since is left alone.
+static void remet_mode(Display *d, const XF86VidModeModeInfo &avant, int largeur, int hauteur)
+{
+    XF86VidModeModeInfo maintenant;
+    if (!mode_actuel(d, maintenant) || maintenant.hdisplay != largeur || maintenant.vdisplay != hauteur)
+        return;
+    const int ecran = DefaultScreen(d);
+    int nombre = 0;
+    XF86VidModeModeInfo **modes = nullptr;
+    if (!XF86VidModeGetAllModeLines(d, ecran, &nombre, &modes))
+        return;
+    for (int i = 0; i < nombre; i++) {
+        if (meme_mode(*modes[i], avant)) {
+            XF86VidModeSwitchToMode(d, ecran, modes[i]);
+            XF86VidModeSetViewPort(d, ecran, 0, 0);
+            break;
+        }
+    }
+    XFree(modes);
+    XSync(d, False);
+}
+
+// Leaves the program's terminal, session and files, so that the guard keeps
+// nothing waiting, Ctrl+C and Ctrl+\ in the terminal reach the program alone,
+// and nothing the program opened stays open in it. Its one descriptor left,
+// the pipe's end garde, becomes 3.
+static void detache(int garde)
+{
+    for (int numero : {SIGINT, SIGQUIT, SIGTSTP, SIGHUP})
+        signal(numero, SIG_IGN);
+    sigset_t aucun;
+    sigemptyset(&aucun);
+    sigprocmask(SIG_SETMASK, &aucun, nullptr);
+    setsid();
+    prctl(PR_SET_NAME, NOM_GARDE);
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        dup2(null, fd);
+    if (garde != 3)
+        dup2(garde, 3);
+    close_range(4, ~0U, 0);
+    if (chdir("/") != 0)
+        _exit(0);
+}
+
+// The guard's whole life: waits for the program to end, then puts the mode
+// back and exits. X errors end it quietly; they are not the program's.
+[[noreturn]] static void veille(int garde, const XF86VidModeModeInfo &avant, int largeur, int hauteur)
+{
+    detache(garde);
+    garde = 3;
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    XSetIOErrorHandler([](Display *) -> int { _exit(0); });
+    char octet;
+    while (read(garde, &octet, 1) != 0 && errno == EINTR) {
+    }
+    if (Display *d = XOpenDisplay(nullptr)) {
+        remet_mode(d, avant, largeur, hauteur);
+        XCloseDisplay(d);
+    }
+    _exit(0);
+}
+
+void garde_mode(int largeur, int hauteur)
+{
+    // A short look at the mode of its own: no guard where there is nothing
+    // to put back, no display, no VidMode, or the mode already the program's.
+    Display *d = XOpenDisplay(nullptr);
+    if (d == nullptr)
+        return;
+    XF86VidModeModeInfo avant;
+    const bool connu = mode_actuel(d, avant);
+    XCloseDisplay(d);
+    if (!connu || (avant.hdisplay == largeur && avant.vdisplay == hauteur))
+        return;
+    int tube[2];
+    if (pipe2(tube, O_CLOEXEC) != 0)
+        return;
+    const pid_t garde = fork();
+    if (garde == 0) {
+        close(tube[1]);
+        veille(tube[0], avant, largeur, hauteur);
+    }
+    // The program keeps the writing end, unused, to its last moment.
+    close(tube[0]);
+}
+
 void pose_icone()
 {
     allegro_icon = const_cast<char **>(swarm_xpm);
@@ -157,6 +287,10 @@ void presente_plein_ecran()
 #else
 
 void garde_connexion(const char *, const char *)
+{
+}
+
+void garde_mode(int, int)
 {
 }
 

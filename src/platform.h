@@ -1,6 +1,7 @@
 #pragma once
 // Desktop platform layer: the ways a session ends the program other than by
-// its own keys, and how its windows introduce themselves to the desktop.
+// its own keys, the monitor's mode put back however it ends, and how its
+// windows introduce themselves to the desktop.
 // Only main.cpp uses it; the swarm, the frame pass and the palette know
 // nothing of it.
 
@@ -15,6 +16,12 @@ extern volatile std::sig_atomic_t fin_demandee;
 // to the file named fichier and to stderr and end with status 1 at once, in
 // whichever thread notices. perte is the reason given for a lost connection.
 void garde_connexion(const char *fichier, const char *perte);
+
+// Before the library starts any thread: where the screen runs at another
+// mode than largeur by hauteur, forks a guard that outlives the program and,
+// however the program ends, switches the screen back from that mode to the
+// one it has now. Call after retient_signaux and garde_connexion.
+void garde_mode(int largeur, int hauteur);
 
 // Before the library opens the display: the program's own window icon in
 // place of the library's.
