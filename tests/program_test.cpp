@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -48,7 +49,7 @@ protected:
     {
         x = std::make_unique<XServer>();
         swarm = std::make_unique<Program>(x->name(), args);
-        ASSERT_TRUE(wait_for_picture(*x, START_MS)) << "the swarm never appeared on " << x->name() << ": "
+        ASSERT_TRUE(wait_for_picture(x->name(), START_MS)) << "the swarm never appeared on " << x->name() << ": "
                                                     << fate(*swarm);
         ASSERT_TRUE(move_mouse(400, 300)) << "no crosshair at the centre after moving the mouse there";
     }
@@ -63,7 +64,7 @@ protected:
             return false;
         for (int tries = 0; tries < 40; tries++) {
             pause_ms(50);
-            std::vector<unsigned> shot = x->screenshot();
+            std::vector<unsigned> shot = screenshot(x->name());
             if (shot.size() != static_cast<size_t>(W * H))
                 continue;
             long colour = shot[my * W + mx];
@@ -83,7 +84,7 @@ protected:
     }
 
     // The crosshair's colour: the pixel where its lines cross is always it.
-    unsigned crosshair_colour() { return x->screenshot().at(300 * W + 400); }
+    unsigned crosshair_colour() { return screenshot(x->name()).at(300 * W + 400); }
 
     // The program ends soon after what, with status 0 and no error file.
     void expect_clean_exit(const std::string &what)
@@ -111,7 +112,7 @@ TEST_F(Running, CrosshairFollowsTheMouseAcrossTheWholeScreen)
     for (Spot s : spots) {
         SCOPED_TRACE("mouse at " + std::to_string(s.x) + ", " + std::to_string(s.y));
         EXPECT_TRUE(move_mouse(s.x, s.y)) << "full-screen lines of one colour cross at the mouse";
-        std::vector<unsigned> shot = x->screenshot();
+        std::vector<unsigned> shot = screenshot(x->name());
         long colour = shot.at(s.y * W + s.x);
         EXPECT_NE(column_colour(shot, last.x), colour) << "the line left the mouse's last x";
         EXPECT_NE(row_colour(shot, last.y), colour) << "the line left the mouse's last y";
@@ -149,7 +150,7 @@ TEST_F(Running, EscapeQuitsWithStatusZero)
 
 TEST_F(Running, CloseButtonQuitsAsEscapeDoes)
 {
-    x->request_close();
+    request_close(x->name());
     expect_clean_exit("WM_DELETE_WINDOW");
 }
 
@@ -179,7 +180,7 @@ TEST_F(Running, WindowShowsTheSwarmIcon)
 {
     // The 48 px picture of data/swarm.svg: black, a white crosshair, bright
     // squares. The library's own icon is none of these.
-    Picture icon = x->window_icon();
+    Picture icon = window_icon(x->name());
     ASSERT_EQ(icon.width, 48) << "the window's icon is the program's 48 px one";
     ASSERT_EQ(icon.height, 48);
     struct Spot {
@@ -219,11 +220,13 @@ enum class Desk {
     full_screen,  // a bare X server: the library's autodetection takes the screen
     window,       // a window under openbox
     wayland,      // a window on Xwayland under weston
+    monitor,      // full screen on Xorg's dummy driver, whose modes switch as a monitor's do
 };
 
 const char *desk_name(Desk desk)
 {
-    return desk == Desk::full_screen ? "full_screen" : desk == Desk::window ? "window" : "wayland";
+    const char *names[] = {"full_screen", "window", "wayland", "monitor"};
+    return names[static_cast<int>(desk)];
 }
 
 void PrintTo(Desk desk, std::ostream *os) { *os << desk_name(desk); }
@@ -235,15 +238,18 @@ struct Session {
     std::unique_ptr<Weston> weston;
     std::unique_ptr<Program> swarm;
 
-    explicit Session(Desk desk)
+    // before_start, if given, sees the server before the program starts.
+    explicit Session(Desk desk, const std::function<void(const std::string &display)> &before_start = nullptr)
     {
         if (desk == Desk::wayland)
             weston = std::make_unique<Weston>();
         else
-            x = std::make_unique<XServer>();
+            x = std::make_unique<XServer>(desk == Desk::monitor ? XServer::Kind::xorg : XServer::Kind::xvfb);
         if (desk == Desk::window)
             openbox = std::make_unique<WindowManager>(*x);
-        if (desk == Desk::full_screen)
+        if (before_start)
+            before_start(display());
+        if (desk == Desk::full_screen || desk == Desk::monitor)
             swarm = std::make_unique<Program>(display());
         else
             swarm = std::make_unique<Program>(display(), std::vector<std::string>{}, IN_A_WINDOW, prepare_window);
@@ -258,7 +264,7 @@ struct Session {
         // A window is read itself: a frame's title bar lights the screen
         // before the program draws, and Xwayland's root shows nothing of
         // the windows on it.
-        return openbox || weston ? wait_for_window_picture(display(), "swarm", ms) : wait_for_picture(*x, ms);
+        return openbox || weston ? wait_for_window_picture(display(), "swarm", ms) : wait_for_picture(display(), ms);
     }
 };
 
@@ -348,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EndingCase{"server_SIGTERM", Desk::full_screen, [](Session &s) { s.x->signal(SIGTERM); }, Outcome::loses_x},
         EndingCase{"server_SIGKILL", Desk::full_screen, [](Session &s) { s.x->signal(SIGKILL); }, Outcome::loses_x},
-        EndingCase{"connection_killed", Desk::full_screen, [](Session &s) { s.x->kill_clients(); },
+        EndingCase{"connection_killed", Desk::full_screen, [](Session &s) { kill_clients(s.display()); },
                    Outcome::loses_x},
         EndingCase{"SIGTERM", Desk::full_screen, [](Session &s) { s.swarm->signal(SIGTERM); }, Outcome::quits},
         EndingCase{"SIGINT", Desk::full_screen, [](Session &s) { s.swarm->signal(SIGINT); }, Outcome::quits},
@@ -422,13 +428,130 @@ TEST_P(EscapeTap, QuitsEveryTime)
 INSTANTIATE_TEST_SUITE_P(Session, EscapeTap, testing::Values(Desk::full_screen, Desk::window),
                          [](const testing::TestParamInfo<Desk> &info) { return desk_name(info.param); });
 
+// On a real X server full screen switches the monitor to 800x600 for the
+// run. However the program ends, the monitor is back at the mode it had
+// within END_MS: the library puts it back on an ordinary ending, the
+// program's guard after any other.
+
+struct ModeCase {
+    const char *name;
+    int width, height;              // the monitor's mode before the program
+    void (*end)(Session &session);  // how the program ends
+};
+
+void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.name; }
+
+// The mode of display, polled every few milliseconds, until it reads mode or
+// ms milliseconds pass; what it read last.
+std::string wait_for_mode(const std::string &display, const std::string &mode, int ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::string now = screen_mode(display);
+    while (now != mode && std::chrono::steady_clock::now() < deadline) {
+        pause_ms(20);
+        now = screen_mode(display);
+    }
+    return now;
+}
+
+// Skips the test where Xorg's dummy driver cannot run, saying why.
+#define SKIP_WITHOUT_XORG()                                                                                    \
+    if (const std::string why = xorg_unavailable(); !why.empty())                                             \
+    GTEST_SKIP() << why
+
+// The program running full screen on the dummy monitor, started at mode
+// width by height.
+Session on_monitor(int width, int height)
+{
+    return Session(Desk::monitor, [=](const std::string &display) {
+        if (width != 1280 || height != 800)
+            switch_mode(display, width, height);
+    });
+}
+
+class ModeRestored : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeRestored, AfterEveryEnding)
+{
+    SKIP_WITHOUT_XORG();
+    const ModeCase &c = GetParam();
+    const std::string before = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const int runs = ending_runs();
+    for (int run = 0; run < runs; run++) {
+        SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
+        Session session = on_monitor(c.width, c.height);
+        ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+        ASSERT_EQ(wait_for_mode(session.display(), "800x600", END_MS), "800x600") << "the mode while it runs";
+        EXPECT_GT(session.swarm->guard(), 0) << "no guard process beside the program";
+        pause_ms(run * 7 % 41);
+        c.end(session);
+        ASSERT_TRUE(session.swarm->wait_exit(HANG_MS)) << "still running after " << HANG_MS << " ms";
+        EXPECT_EQ(wait_for_mode(session.display(), before, END_MS), before)
+            << "the mode " << END_MS << " ms after the end, " << fate(*session.swarm);
+        EXPECT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitor, ModeRestored,
+    testing::Values(
+        ModeCase{"Escape", 1280, 800, [](Session &s) { s.x->xdotool("key Escape"); }},
+        ModeCase{"SIGTERM", 1280, 800, [](Session &s) { s.swarm->signal(SIGTERM); }},
+        ModeCase{"SIGQUIT", 1280, 800, [](Session &s) { s.swarm->signal(SIGQUIT); }},
+        ModeCase{"SIGKILL", 1280, 800, [](Session &s) { s.swarm->signal(SIGKILL); }},
+        ModeCase{"SIGSEGV", 1280, 800, [](Session &s) { s.swarm->signal(SIGSEGV); }},
+        ModeCase{"window_destroyed", 1280, 800, [](Session &s) { destroy_shown_windows(s.display()); }},
+        ModeCase{"connection_killed", 1280, 800, [](Session &s) { kill_clients(s.display()); }},
+        ModeCase{"SIGKILL_from_1024x768", 1024, 768, [](Session &s) { s.swarm->signal(SIGKILL); }}),
+    [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
+
+TEST(Monitor, AModeTheUserChoseDuringTheRunIsLeftAlone)
+{
+    SKIP_WITHOUT_XORG();
+    Session session = on_monitor(1280, 800);
+    ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+    ASSERT_TRUE(switch_mode(session.display(), 1024, 768));
+    session.swarm->signal(SIGKILL);
+    ASSERT_TRUE(session.swarm->wait_exit(HANG_MS));
+    ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
+    EXPECT_EQ(screen_mode(session.display()), "1024x768") << "the user's mode after the guard is done";
+}
+
+// The guard waits, for the whole run, outside the program's terminal,
+// session, files and exit status.
+TEST(Monitor, GuardStaysOutOfTheProgramsWay)
+{
+    SKIP_WITHOUT_XORG();
+    Session session = on_monitor(1280, 800);
+    ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+    const pid_t guard = session.swarm->guard();
+    ASSERT_GT(guard, 0) << "no process named swarm-guard beside the program";
+    const std::vector<std::string> stat = stat_fields(guard);
+    ASSERT_GT(stat.size(), 4u);
+    // Fields 5 to 7: process group, session, controlling terminal.
+    EXPECT_EQ(std::stoi(stat[2]), guard) << "it leads a process group of its own, which Ctrl+C does not reach";
+    EXPECT_EQ(std::stoi(stat[3]), guard) << "it leads a session of its own";
+    EXPECT_EQ(std::stoi(stat[4]), 0) << "it has no controlling terminal";
+    const std::string proc = "/proc/" + std::to_string(guard);
+    EXPECT_EQ(std::filesystem::read_symlink(proc + "/cwd"), "/") << "it keeps no folder busy";
+    std::set<std::string> files;
+    for (const auto &fd : std::filesystem::directory_iterator(proc + "/fd")) {
+        const std::string target = std::filesystem::read_symlink(fd.path());
+        files.insert(target.rfind("pipe:", 0) == 0 ? "a pipe" : target);
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"/dev/null", "a pipe"})) << "it holds none of the program's files";
+    ASSERT_TRUE(session.x->xdotool("key Escape"));
+    EXPECT_TRUE(ends_with_status(*session.swarm, 0, END_MS)) << "Escape's status, whatever the guard does";
+    EXPECT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard ends with the program";
+}
+
 TEST(Window, WithXwinInAllegrorcTheWindowManagerHandlesAndClosesIt)
 {
     Session session(Desk::window);
     std::vector<ManagedWindow> managed;
     for (int tries = 0; tries < 100 && managed.empty(); tries++) {
         pause_ms(100);
-        managed = session.x->managed_windows();
+        managed = managed_windows(session.display());
     }
     ASSERT_EQ(managed.size(), 1u) << "the window manager took in one window";
     EXPECT_EQ(managed[0].title, "swarm");
@@ -457,7 +580,7 @@ TEST_P(Identity, WindowsIntroduceThemselvesAsTheDesktopEntryDoes)
 {
     Session session(GetParam());
     ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-    const std::vector<WindowIdentity> windows = session.x->identities("swarm");
+    const std::vector<WindowIdentity> windows = identities(session.display(), "swarm");
     ASSERT_EQ(windows.size(), GetParam() == Desk::full_screen ? 2u : 1u) << "the program's windows";
     const std::string startup_class = desktop_entry("StartupWMClass");
     EXPECT_EQ(startup_class, "Swarm") << "the desktop entry names the windows' class";

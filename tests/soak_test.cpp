@@ -46,7 +46,7 @@ TEST(Soak, StaysUpWithSteadyMemoryAndQuitsCleanly)
 {
     XServer x;
     Program swarm(x.name());
-    ASSERT_TRUE(wait_for_picture(x, 10000)) << "the swarm never appeared";
+    ASSERT_TRUE(wait_for_picture(x.name(), 10000)) << "the swarm never appeared";
     // Everything the soak does happens once before the first sample, so that
     // buffers made on first use do not count as growth.
     for (int n = 0; n < WARM_UP_STEPS; n++)

@@ -1,0 +1,199 @@
+// Screenshots, window pictures, icons and window properties read back from
+// a server, as the tests compare them.
+
+#include "pictures.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <algorithm>
+#include <chrono>
+
+#include "xclient.h"
+
+namespace {
+
+constexpr int LIT = 500;  // lit pixels that show the program drawing
+
+// Lit pixels in the part of window w that is on screen; 0 when it is not
+// shown. The server refuses to read any part of a window off the screen,
+// which a window manager's frame pushes its bottom rows to.
+int lit_pixels(Display *dpy, Window w)
+{
+    XWindowAttributes attr, screen;
+    Window child;
+    int left, top;
+    if (!XGetWindowAttributes(dpy, w, &attr) || attr.map_state != IsViewable ||
+        !XGetWindowAttributes(dpy, attr.root, &screen) ||
+        !XTranslateCoordinates(dpy, w, attr.root, 0, 0, &left, &top, &child))
+        return 0;
+    const int x0 = std::max(0, -left), y0 = std::max(0, -top);
+    const int width = std::min(attr.width, screen.width - left) - x0;
+    const int height = std::min(attr.height, screen.height - top) - y0;
+    if (width <= 0 || height <= 0)
+        return 0;
+    XImage *image = XGetImage(dpy, w, x0, y0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0;
+    int lit = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            lit += (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+    XDestroyImage(image);
+    return lit;
+}
+
+// _NET_WM_ICON's images: each a width, a height, then its pixels.
+std::vector<Picture> icon_images(const std::vector<unsigned long> &values)
+{
+    std::vector<Picture> images;
+    for (size_t at = 0; at + 2 <= values.size();) {
+        Picture image;
+        image.width = values[at];
+        image.height = values[at + 1];
+        at += 2;
+        const size_t pixels = static_cast<size_t>(image.width) * image.height;
+        if (at + pixels > values.size())
+            break;
+        for (size_t i = 0; i < pixels; i++)
+            image.pixels.push_back(values[at + i] & 0xFFFFFFFF);
+        at += pixels;
+        images.push_back(image);
+    }
+    return images;
+}
+
+// What window w says of itself.
+WindowIdentity identity(Display *dpy, Window w)
+{
+    WindowIdentity id;
+    XClassHint hint = {};
+    if (XGetClassHint(dpy, w, &hint)) {
+        id.res_name = hint.res_name;
+        id.res_class = hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    Property pid = read_property(dpy, w, "_NET_WM_PID");
+    if (pid.type == XA_CARDINAL && pid.items.size() == 1)
+        id.pid = static_cast<long>(pid.items[0]);
+    Property name = read_property(dpy, w, "_NET_WM_NAME");
+    id.name = name.text;
+    id.name_is_utf8 = name.type == XInternAtom(dpy, "UTF8_STRING", False);
+    Property icon = read_property(dpy, w, "_NET_WM_ICON");
+    if (icon.type == XA_CARDINAL)
+        id.icons = icon_images(icon.items);
+    return id;
+}
+
+// Polls shown until it holds or ms milliseconds pass.
+bool wait_until(int ms, bool (*shown)(const std::string &, const std::string &), const std::string &display,
+                const std::string &title)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (shown(display, title))
+            return true;
+        pause_ms(50);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<unsigned> screenshot(const std::string &display)
+{
+    std::vector<unsigned> pixels;
+    Onlooker x(display);
+    if (x.dpy == nullptr)
+        return pixels;
+    Window root = DefaultRootWindow(x.dpy);
+    XWindowAttributes attr;
+    XGetWindowAttributes(x.dpy, root, &attr);
+    XImage *image = XGetImage(x.dpy, root, 0, 0, attr.width, attr.height, AllPlanes, ZPixmap);
+    if (image != nullptr) {
+        pixels.reserve(attr.width * attr.height);
+        for (int y = 0; y < attr.height; y++)
+            for (int x = 0; x < attr.width; x++)
+                pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+    return pixels;
+}
+
+Picture window_icon(const std::string &display)
+{
+    Picture icon;
+    Onlooker x(display);
+    if (x.dpy == nullptr)
+        return icon;
+    for (Window w : top_windows(x.dpy)) {
+        XWMHints *hints = XGetWMHints(x.dpy, w);
+        Pixmap pixmap = hints != nullptr && (hints->flags & IconPixmapHint) ? hints->icon_pixmap : None;
+        if (hints != nullptr)
+            XFree(hints);
+        Window root;
+        int left, top;
+        unsigned width, height, border, depth;
+        if (pixmap == None || !XGetGeometry(x.dpy, pixmap, &root, &left, &top, &width, &height, &border, &depth))
+            continue;
+        XImage *image = XGetImage(x.dpy, pixmap, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            continue;
+        icon.width = width;
+        icon.height = height;
+        for (unsigned row = 0; row < height; row++)
+            for (unsigned column = 0; column < width; column++)
+                icon.pixels.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
+        XDestroyImage(image);
+        break;
+    }
+    return icon;
+}
+
+std::vector<WindowIdentity> identities(const std::string &display, const std::string &title)
+{
+    std::vector<WindowIdentity> found;
+    Onlooker x(display);
+    if (x.dpy == nullptr)
+        return found;
+    std::vector<Window> windows;
+    find_titled(x.dpy, DefaultRootWindow(x.dpy), title, windows);
+    XWindowAttributes screen;
+    XGetWindowAttributes(x.dpy, DefaultRootWindow(x.dpy), &screen);
+    for (Window w : top_windows(x.dpy)) {
+        XWindowAttributes attr;
+        if (XGetWindowAttributes(x.dpy, w, &attr) && attr.override_redirect && attr.map_state == IsViewable &&
+            attr.width >= screen.width && attr.height >= screen.height &&
+            std::find(windows.begin(), windows.end(), w) == windows.end())
+            windows.push_back(w);
+    }
+    for (Window w : windows)
+        found.push_back(identity(x.dpy, w));
+    return found;
+}
+
+bool wait_for_picture(const std::string &display, int ms)
+{
+    return wait_until(
+        ms,
+        [](const std::string &d, const std::string &) {
+            std::vector<unsigned> shot = screenshot(d);
+            return std::count_if(shot.begin(), shot.end(), [](unsigned p) { return p != 0; }) > LIT;
+        },
+        display, "");
+}
+
+bool wait_for_window_picture(const std::string &display, const std::string &title, int ms)
+{
+    return wait_until(
+        ms,
+        [](const std::string &d, const std::string &t) {
+            Onlooker x(d);
+            std::vector<Window> windows;
+            if (x.dpy != nullptr)
+                find_titled(x.dpy, DefaultRootWindow(x.dpy), t, windows);
+            return std::any_of(windows.begin(), windows.end(), [&](Window w) { return lit_pixels(x.dpy, w) > LIT; });
+        },
+        display, title);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// What the server shows and what the program's windows say of themselves,
+// read back through Xlib: screenshots, one window's picture, window icons.
+
+#include <string>
+#include <vector>
+
+// A picture read back from the server: 0xRRGGBB values, row by row.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned> pixels;
+
+    unsigned at(int x, int y) const { return pixels.at(y * width + x); }
+};
+
+// What a program's window says of itself to window managers and docks.
+struct WindowIdentity {
+    std::string res_name, res_class;  // WM_CLASS
+    long pid = -1;                    // _NET_WM_PID, or -1
+    std::string name;                 // _NET_WM_NAME
+    bool name_is_utf8 = false;        // whether that is of type UTF8_STRING
+    std::vector<Picture> icons;       // _NET_WM_ICON's images, 0xAARRGGBB
+};
+
+// The whole screen of display as 0xRRGGBB values, row by row; empty when it
+// cannot be read.
+std::vector<unsigned> screenshot(const std::string &display);
+
+// The icon the first top-level window with one on display asks to be shown
+// with; empty when there is none.
+Picture window_icon(const std::string &display);
+
+// What the program's windows on display say of themselves: those titled
+// title, and any shown window that covers the whole screen outside the
+// window manager's hands, as a full-screen one does.
+std::vector<WindowIdentity> identities(const std::string &display, const std::string &title);
+
+// Waits until the screen of display shows at least a few hundred lit pixels:
+// the program is up and drawing. True if it happened within ms milliseconds.
+bool wait_for_picture(const std::string &display, int ms);
+
+// Waits until a window titled title on display shows at least a few hundred
+// lit pixels. True if it happened within ms milliseconds.
+bool wait_for_window_picture(const std::string &display, const std::string &title, int ms);
