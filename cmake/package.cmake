@@ -21,4 +21,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SWARM_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# CPack counts Installed-Size from the staged files' sizes on disk, folders
+# included, which differ from one file system to another.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/installed_size.cmake)
 include(CPack)

@@ -14,8 +14,10 @@ if [ "${1:-}" = "--test" ]; then
     # Xlib for screenshots; a window manager and its remote control for the
     # windowed mode; a Wayland compositor running X programs through
     # Xwayland; desktop-file-validate for the desktop entry.
+    # Xorg's dummy video driver, whose screen switches modes as a monitor's
+    # does.
     packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps openbox wmctrl weston xwayland
-               desktop-file-utils)
+               desktop-file-utils xserver-xorg-core xserver-xorg-video-dummy)
 fi
 
 if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
@@ -24,11 +26,14 @@ if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>
     exit 1
 fi
 
+# Installed, as dpkg has it, includes a package whose triggers are still to
+# run: its files are in place.
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
+    case $(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) in
+    installed | triggers-pending | triggers-awaited) ;;
+    *) missing+=("$p") ;;
+    esac
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -42,6 +47,18 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
     sudo=(sudo)
 fi
-echo "setup: installing ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+# A fresh machine often has apt busy with its own upgrades at first: wait
+# for it rather than fail.
+lock_wait=600  # seconds
+echo "setup: installing ${missing[*]} (waiting up to $lock_wait s for any other apt to finish)"
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=$lock_wait)
+# The package lists' own lock has no time-out: try again while it may be held.
+until "${apt[@]}" update -qq; do
+    if [ "$SECONDS" -ge "$lock_wait" ]; then
+        echo "setup: apt-get update still fails after $lock_wait s" >&2
+        exit 1
+    fi
+    echo "setup: apt-get update failed (another apt may hold its lock); trying again in 10 s" >&2
+    sleep 10
+done
+"${apt[@]}" install -y -qq "${missing[@]}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite:
-# the headless unit tests once more under AddressSanitizer and UBSan, then
-# every test (unit, the real program under private X servers, a short soak,
-# the install) on the Release build. The benchmarks are built, not run.
+# Installs what is missing, builds and runs the whole test suite: first the
+# headless unit tests under AddressSanitizer and UBSan, then every test
+# (unit, the real program under private X servers, a short soak, the install
+# and the Debian package) on the Release build. Each stage builds only what
+# it runs; scripts/bench.sh builds and runs the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -10,10 +11,10 @@ jobs=$(nproc)
 scripts/setup.sh --test
 
 cmake -S . -B build-sanitize -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON -DSWARM_BENCH=OFF >/dev/null
-cmake --build build-sanitize -j "$jobs"
+cmake --build build-sanitize --target unit_tests -j "$jobs"
 (cd build-sanitize && ctest -L unit --output-on-failure -j "$jobs")
 
-cmake -S . -B build -DSWARM_SANITIZE=OFF -DSWARM_TESTS=ON -DSWARM_BENCH=ON >/dev/null
+cmake -S . -B build -DSWARM_SANITIZE=OFF -DSWARM_TESTS=ON -DSWARM_BENCH=OFF >/dev/null
 cmake --build build -j "$jobs"
 cd build
 ctest --output-on-failure -j 2

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package with scripts/package.sh, which fails on any lint
 # error or warning, and checks what it holds and what it says of itself; then
-# builds it again from a copy of the checkout in another folder and checks
-# that the two are the same to the byte.
+# builds it again from a copy of the checkout in another folder, on another
+# file system where it can, and checks that the two are the same to the byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,12 +18,33 @@ check() { # what, then the command that must succeed
 }
 
 # The copy keeps the history, from which package.sh takes its time stamps.
-mkdir "$scratch/elsewhere"
-tar -c --exclude='./build*' . | tar -x -C "$scratch/elsewhere"
-"$scratch/elsewhere/scripts/package.sh" >/dev/null
-again=$(ls "$scratch"/elsewhere/build-package/swarm_*.deb)
+# It goes on a tmpfs where the checkout is not on one, and on disk where it
+# is: nothing in the package may depend on the file system it was built on.
+fs() { stat -f -c %T "$1"; }
+if [ "$(fs .)" != tmpfs ] && [ -w /dev/shm ] && [ "$(fs /dev/shm)" = tmpfs ]; then
+    elsewhere=$(mktemp -d -p /dev/shm)
+elif [ "$(fs .)" = tmpfs ] && [ "$(fs /var/tmp)" != tmpfs ]; then
+    elsewhere=$(mktemp -d -p /var/tmp)
+else
+    elsewhere=$(mktemp -d)
+fi
+trap 'rm -rf "$scratch" "$elsewhere"' EXIT
+echo "package: built in $(pwd) ($(fs .)), and again in $elsewhere ($(fs "$elsewhere"))"
+tar -c --exclude='./build*' . | tar -x -C "$elsewhere"
+"$elsewhere/scripts/package.sh" >/dev/null
+again=$(ls "$elsewhere"/build-package/swarm_*.deb)
 sha256sum "$deb" "$again"
-check "a build in another folder gives the same bytes" cmp "$deb" "$again"
+if ! cmp -s "$deb" "$again"; then
+    echo "FAIL: the build on $(fs "$elsewhere") differs from the one on $(fs .)"
+    echo "  Installed-Size: $(dpkg-deb -f "$deb" Installed-Size) and $(dpkg-deb -f "$again" Installed-Size)"
+    field=$(diff <(dpkg-deb -f "$deb") <(dpkg-deb -f "$again") | awk '/^[<>] [A-Za-z-]+:/ { print $2; exit }')
+    if [ -n "$field" ]; then
+        echo "  the first control field that differs: $field $(dpkg-deb -f "$deb" "${field%:}") and $(dpkg-deb -f "$again" "${field%:}")"
+    else
+        echo "  the control fields are the same: the files or the archive differ"
+    fi
+    fail=1
+fi
 
 version=$(sed -n 's/^project(swarm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 check "the package is named swarm_${version}_amd64.deb" test "$(basename "$deb")" = "swarm_${version}_$(dpkg --print-architecture).deb"

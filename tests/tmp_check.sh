@@ -1,32 +1,56 @@
 #!/usr/bin/env bash
-# Whether the tests leave anything in /tmp. "record FILE" notes what is there
-# before the tests; "compare FILE", after them, fails on anything new: a file
-# or folder at the top of /tmp, or an X server's socket. The folders that
-# hold X servers' sockets are shared by every server on the machine and are
-# not counted.
+# What the tests leave behind, and only that. "start DIR LOG" makes DIR, the
+# TMPDIR every test and everything it starts works in, and an empty LOG, where
+# the fixtures note the display numbers of the X servers they start.
+# "finish DIR LOG", after the last test, fails if DIR is not empty, or if any
+# of those displays still has its lock file or socket in /tmp; either way it
+# then removes DIR and LOG. Other work on the machine may use /tmp as it likes
+# meanwhile: it is none of this check's business.
 set -euo pipefail
 
-# What /tmp holds now, one entry a line.
-listing() {
-    find /tmp /tmp/.X11-unix -mindepth 1 -maxdepth 1 2>/dev/null |
-        grep -vxE '/tmp/\.(X11|ICE|XIM|font|Test)-unix' | sort -u
+# Says why display n's file is still there: whose lock it is, and whether
+# that process still runs.
+why_left() {
+    local owner
+    owner=$(tr -d ' ' <"/tmp/.X$1-lock" 2>/dev/null || true)
+    if [ -z "$owner" ]; then
+        echo "no lock file names its server"
+    elif kill -0 "$owner" 2>/dev/null; then
+        echo "its server, pid $owner ($(cat "/proc/$owner/comm" 2>/dev/null)), is still running"
+    else
+        echo "its server, pid $owner, ended without removing it"
+    fi
 }
 
 case ${1:-} in
-record)
-    listing >"$2"
+start)
+    rm -rf "$2"
+    mkdir -p "$2"
+    : >"$3"
+    echo "the tests work in $2"
     ;;
-compare)
-    left=$(comm -13 "$2" <(listing))
+finish)
+    fail=0
+    left=$(find "$2" -mindepth 1 -maxdepth 1 2>/dev/null | sort)
     if [ -n "$left" ]; then
-        echo "FAIL: the tests left these in /tmp:"
+        echo "FAIL: the tests left these in their TMPDIR, $2 (a fixture or a tool they ran did not clean up):"
         echo "$left"
-        exit 1
+        fail=1
     fi
-    echo "the tests left nothing in /tmp"
+    for n in $(sort -un "$3" 2>/dev/null); do
+        for file in "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"; do
+            if [ -e "$file" ]; then
+                echo "FAIL: the tests' display :$n left $file: $(why_left "$n")"
+                fail=1
+            fi
+        done
+    done
+    rm -rf "$2" "$3"
+    [ $fail -eq 0 ] && echo "the tests left nothing behind"
+    exit $fail
     ;;
 *)
-    echo "usage: $0 record|compare FILE" >&2
+    echo "usage: $0 start|finish DIR LOG" >&2
     exit 2
     ;;
 esac

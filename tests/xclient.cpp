@@ -3,6 +3,10 @@
 
 #include "xclient.h"
 
+#ifndef SWARM_DISPLAY_LOG
+#error "SWARM_DISPLAY_LOG must name the file the displays used are noted in"
+#endif
+
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -36,8 +40,7 @@ std::string scratch_folder(const std::string &prefix)
 
 void note_display(int n)
 {
-    if (const char *log = std::getenv("SWARM_TEST_DISPLAYS"))
-        std::ofstream(log, std::ios::app) << n << "\n";
+    std::ofstream(SWARM_DISPLAY_LOG, std::ios::app) << n << "\n";
 }
 
 Onlooker::Onlooker(const std::string &display)

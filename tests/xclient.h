@@ -16,8 +16,8 @@ void pause_ms(int ms);
 // and returns its path; throws when it cannot.
 std::string scratch_folder(const std::string &prefix);
 
-// Notes display number n in the file named by SWARM_TEST_DISPLAYS, if set,
-// so that the suite can check at its end that nothing of it is left.
+// Notes display number n in the suite's display log, so that the suite can
+// check at its end that the server on it left nothing in /tmp.
 void note_display(int n);
 
 // A connection to another client's windows, which may vanish at any moment:
