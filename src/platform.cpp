@@ -116,6 +116,7 @@ void garde_connexion(const char *fichier, const char *perte)
 // only the program holds: end-of-file comes however the program ends.
 
 constexpr const char *NOM_GARDE = "swarm-guard";  // the guard's name in ps and top
+constexpr int TUBE_GARDE = 3;                     // the guard's one descriptor besides stdio: the pipe
 
 // Whether two modes are the same timing, not only the same size.
 static bool meme_mode(const XF86VidModeModeInfo &a, const XF86VidModeModeInfo &b)
@@ -170,8 +171,8 @@ static void remet_mode(Display *d, const XF86VidModeModeInfo &avant, int largeur
 
 // Leaves the program's terminal, session and files, so that the guard keeps
 // nothing waiting, Ctrl+C and Ctrl+\ in the terminal reach the program alone,
-// and nothing the program opened stays open in it. Its one descriptor left,
-// the pipe's end garde, becomes 3.
+// and nothing the program opened stays open in it. The pipe's end garde
+// becomes TUBE_GARDE.
 static void detache(int garde)
 {
     for (int numero : {SIGINT, SIGQUIT, SIGTSTP, SIGHUP})
@@ -184,9 +185,9 @@ static void detache(int garde)
     const int null = open("/dev/null", O_RDWR);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
         dup2(null, fd);
-    if (garde != 3)
-        dup2(garde, 3);
-    close_range(4, ~0U, 0);
+    if (garde != TUBE_GARDE)
+        dup2(garde, TUBE_GARDE);
+    close_range(TUBE_GARDE + 1, ~0U, 0);
     if (chdir("/") != 0)
         _exit(0);
 }
@@ -196,11 +197,10 @@ static void detache(int garde)
 [[noreturn]] static void veille(int garde, const XF86VidModeModeInfo &avant, int largeur, int hauteur)
 {
     detache(garde);
-    garde = 3;
     XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     XSetIOErrorHandler([](Display *) -> int { _exit(0); });
     char octet;
-    while (read(garde, &octet, 1) != 0 && errno == EINTR) {
+    while (read(TUBE_GARDE, &octet, 1) < 0 && errno == EINTR) {
     }
     if (Display *d = XOpenDisplay(nullptr)) {
         remet_mode(d, avant, largeur, hauteur);

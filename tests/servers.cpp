@@ -66,23 +66,42 @@ EndSection
 std::string server_lock(int n) { return "/tmp/.X" + std::to_string(n) + "-lock"; }
 std::string server_socket(int n) { return "/tmp/.X11-unix/X" + std::to_string(n); }
 
-// Claims display number n for this process: a name of our own in the
-// abstract socket namespace, which any user can take, which the kernel gives
-// back when the process ends however it ends, and which leaves no file
-// behind; and no server there already. Returns the claim's descriptor, or -1.
-int claim(int n)
+// Binds fd to name in the abstract socket namespace; true on success.
+bool bind_abstract(int fd, const std::string &name)
 {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    const std::string name = "swarm-test-display-" + std::to_string(n);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     // sun_path[0] stays 0: that makes the name abstract.
     std::memcpy(address.sun_path + 1, name.data(), name.size());
     socklen_t length = offsetof(sockaddr_un, sun_path) + 1 + name.size();
-    bool taken = bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-                 std::filesystem::exists(server_lock(n)) || std::filesystem::exists(server_socket(n));
+    return bind(fd, reinterpret_cast<sockaddr *>(&address), length) == 0;
+}
+
+// Whether the abstract socket an X server on display n listens on is free: a
+// killed server's children (xkbcomp) can hold it for a while, and clients
+// reach them there rather than the next server.
+bool x_socket_free(int n)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool free = fd >= 0 && bind_abstract(fd, server_socket(n));
+    if (fd >= 0)
+        close(fd);
+    return free;
+}
+
+// Claims display number n for this process: a name of our own in the
+// abstract socket namespace, which any user can take, which the kernel gives
+// back when the process ends however it ends, and which leaves no file
+// behind; and no server there already, nor anything left of one. Returns
+// the claim's descriptor, or -1.
+int claim(int n)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    bool taken = !bind_abstract(fd, "swarm-test-display-" + std::to_string(n)) ||
+                 std::filesystem::exists(server_lock(n)) || std::filesystem::exists(server_socket(n)) ||
+                 !x_socket_free(n);
     if (taken) {
         close(fd);
         return -1;
@@ -196,8 +215,13 @@ bool XServer::start(Kind kind, int n)
     pid_ = start_server(args, ready);
     if (pid_ < 0)
         return false;
-    const bool up = says_ready(ready, SERVER_START_MS);
+    bool up = says_ready(ready, SERVER_START_MS);
     close(ready);
+    // A client must reach it, not something left on its socket.
+    if (Display *dpy = up ? XOpenDisplay(display_.c_str()) : nullptr)
+        XCloseDisplay(dpy);
+    else
+        up = false;
     return up;
 }
 

@@ -12,7 +12,7 @@ set -euo pipefail
 # that process still runs.
 why_left() {
     local owner
-    owner=$(tr -d ' ' <"/tmp/.X$1-lock" 2>/dev/null || true)
+    owner=$(tr -d ' ' 2>/dev/null <"/tmp/.X$1-lock" || true)
     if [ -z "$owner" ]; then
         echo "no lock file names its server"
     elif kill -0 "$owner" 2>/dev/null; then
