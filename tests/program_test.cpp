@@ -476,19 +476,25 @@ TEST_P(ModeRestored, AfterEveryEnding)
     SKIP_WITHOUT_XORG();
     const ModeCase &c = GetParam();
     const std::string before = std::to_string(c.width) + "x" + std::to_string(c.height);
+    // One server for all the runs: each starts from the mode the last one
+    // gave back.
+    Session session = on_monitor(c.width, c.height);
     const int runs = ending_runs();
     for (int run = 0; run < runs; run++) {
         SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
-        Session session = on_monitor(c.width, c.height);
+        if (run > 0) {
+            session.swarm.reset();
+            session.swarm = std::make_unique<Program>(session.display());
+        }
         ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
         ASSERT_EQ(wait_for_mode(session.display(), "800x600", END_MS), "800x600") << "the mode while it runs";
         EXPECT_GT(session.swarm->guard(), 0) << "no guard process beside the program";
         pause_ms(run * 7 % 41);
         c.end(session);
         ASSERT_TRUE(session.swarm->wait_exit(HANG_MS)) << "still running after " << HANG_MS << " ms";
-        EXPECT_EQ(wait_for_mode(session.display(), before, END_MS), before)
+        ASSERT_EQ(wait_for_mode(session.display(), before, END_MS), before)
             << "the mode " << END_MS << " ms after the end, " << fate(*session.swarm);
-        EXPECT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
+        ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
     }
 }
 

@@ -118,12 +118,14 @@ pid_t lock_owner(int n)
     return in ? static_cast<pid_t>(pid) : -1;
 }
 
-// Removes display n's lock file and socket when the lock names pid: a server
-// killed outright leaves them behind, and they would keep the number from
-// the next test.
+// Removes what the server pid, now ended, left on display n: one killed
+// outright leaves its socket, and its lock file where it made one (a server
+// started with -displayfd makes none), and they would keep the number from
+// the next test. A lock that names another process is not ours to touch.
 void remove_leftovers(int n, pid_t pid)
 {
-    if (lock_owner(n) != pid)
+    const pid_t owner = lock_owner(n);
+    if (owner != -1 && owner != pid)
         return;
     std::error_code ignored;
     std::filesystem::remove(server_socket(n), ignored);

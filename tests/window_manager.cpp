@@ -16,6 +16,38 @@
 #include "servers.h"
 #include "xclient.h"
 
+namespace {
+
+// Whether a window manager on display takes a window in hand within 5 s.
+// Openbox announces itself on the root window well before it deals with the
+// windows asking to be shown, and a window asked for meanwhile can stay
+// hidden for good.
+bool manages_windows(const std::string &display)
+{
+    Display *dpy = XOpenDisplay(display.c_str());
+    if (dpy == nullptr)
+        return false;
+    Window root = DefaultRootWindow(dpy);
+    Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(dpy, probe);
+    bool framed = false;
+    for (int tries = 0; tries < 100 && !framed; tries++) {
+        Window parent = root, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(dpy, probe, &root, &parent, &children, &count);
+        if (children != nullptr)
+            XFree(children);
+        framed = parent != root;
+        if (!framed)
+            pause_ms(50);
+    }
+    XDestroyWindow(dpy, probe);
+    XCloseDisplay(dpy);
+    return framed;
+}
+
+}  // namespace
+
 WindowManager::WindowManager(const XServer &x)
 {
     home_ = scratch_folder("swarm-wm");
@@ -28,33 +60,24 @@ WindowManager::WindowManager(const XServer &x)
         execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
         _exit(127);
     }
-    // Ready once it takes a window in hand: it announces itself on the root
-    // window well before it deals with the windows asking to be shown, and
-    // a window asked for meanwhile can stay hidden for good.
-    Display *dpy = XOpenDisplay(x.name().c_str());
-    if (dpy == nullptr)
-        throw std::runtime_error("cannot reach " + x.name() + " to see openbox start");
-    Window root = DefaultRootWindow(dpy);
-    Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
-    XMapWindow(dpy, probe);
-    for (int tries = 0; tries < 100; tries++) {
-        Window parent = root, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(dpy, probe, &root, &parent, &children, &count);
-        if (children != nullptr)
-            XFree(children);
-        if (parent != root)
-            break;
-        pause_ms(50);
+    if (!manages_windows(x.name())) {
+        stop();
+        throw std::runtime_error("openbox did not take a window in hand on " + x.name() + " (is it installed?)");
     }
-    XDestroyWindow(dpy, probe);
-    XCloseDisplay(dpy);
 }
 
 WindowManager::~WindowManager()
 {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    stop();
+}
+
+void WindowManager::stop()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
     std::error_code ignored;
     std::filesystem::remove_all(home_, ignored);
 }

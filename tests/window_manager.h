@@ -24,6 +24,9 @@ public:
     WindowManager &operator=(const WindowManager &) = delete;
 
 private:
+    // Stops openbox and removes its home.
+    void stop();
+
     pid_t pid_ = -1;
     std::string home_;
 };
