@@ -546,6 +546,12 @@ TEST(Monitor, GuardStaysOutOfTheProgramsWay)
         files.insert(target.rfind("pipe:", 0) == 0 ? "a pipe" : target);
     }
     EXPECT_EQ(files, (std::set<std::string>{"/dev/null", "a pipe"})) << "it holds none of the program's files";
+    // What a terminal's Ctrl+C and Ctrl+\ send, should they reach it.
+    kill(guard, SIGINT);
+    kill(guard, SIGQUIT);
+    pause_ms(100);
+    const std::vector<std::string> after = stat_fields(guard);
+    EXPECT_TRUE(!after.empty() && after[0] != "Z") << "the guard outlives SIGINT and SIGQUIT";
     ASSERT_TRUE(session.x->xdotool("key Escape"));
     EXPECT_TRUE(ends_with_status(*session.swarm, 0, END_MS)) << "Escape's status, whatever the guard does";
     EXPECT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard ends with the program";
