@@ -1,6 +1,7 @@
 // The real program under a private X server, driven the way a user drives it:
 // xdotool moves the mouse and holds keys, screenshots show what came of it.
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <csignal>
@@ -480,6 +481,7 @@ TEST_P(ModeRestored, AfterEveryEnding)
     // gave back.
     Session session = on_monitor(c.width, c.height);
     const int runs = ending_runs();
+    long longest = 0;  // the longest wait for the mode after an end, milliseconds
     for (int run = 0; run < runs; run++) {
         SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
         if (run > 0) {
@@ -492,10 +494,14 @@ TEST_P(ModeRestored, AfterEveryEnding)
         pause_ms(run * 7 % 41);
         c.end(session);
         ASSERT_TRUE(session.swarm->wait_exit(HANG_MS)) << "still running after " << HANG_MS << " ms";
+        const auto ended = std::chrono::steady_clock::now();
         ASSERT_EQ(wait_for_mode(session.display(), before, END_MS), before)
             << "the mode " << END_MS << " ms after the end, " << fate(*session.swarm);
+        const auto took = std::chrono::steady_clock::now() - ended;
+        longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
         ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
     }
+    RecordProperty("longest_mode_wait_ms", static_cast<int>(longest));
 }
 
 INSTANTIATE_TEST_SUITE_P(
