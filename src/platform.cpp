@@ -147,13 +147,16 @@ static bool mode_actuel(Display *d, XF86VidModeModeInfo &mode)
 }
 
 // Switches the display back to mode avant if it still runs at largeur by
-// hauteur, the program's mode: one the user chose since is left alone.
+// hauteur, the program's mode: one the user chose since is left alone. The
+// library also locks the mode for its run, which would keep the user's own
+// mode keys and xvidtune from working until the server restarts: unlocked.
 static void remet_mode(Display *d, const XF86VidModeModeInfo &avant, int largeur, int hauteur)
 {
     XF86VidModeModeInfo maintenant;
     if (!mode_actuel(d, maintenant) || maintenant.hdisplay != largeur || maintenant.vdisplay != hauteur)
         return;
     const int ecran = DefaultScreen(d);
+    XF86VidModeLockModeSwitch(d, ecran, False);
     int nombre = 0;
     XF86VidModeModeInfo **modes = nullptr;
     if (!XF86VidModeGetAllModeLines(d, ecran, &nombre, &modes))

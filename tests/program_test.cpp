@@ -529,6 +529,18 @@ TEST(Monitor, AModeTheUserChoseDuringTheRunIsLeftAlone)
     EXPECT_EQ(screen_mode(session.display()), "1024x768") << "the user's mode after the guard is done";
 }
 
+TEST(Monitor, AfterAKillTheUsersOwnModeKeysWorkAgain)
+{
+    SKIP_WITHOUT_XORG();
+    Session session = on_monitor(1280, 800);
+    ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+    session.swarm->signal(SIGKILL);
+    ASSERT_TRUE(session.swarm->wait_exit(HANG_MS));
+    ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
+    ASSERT_EQ(screen_mode(session.display()), "1280x800");
+    EXPECT_TRUE(step_mode(session.display())) << "xvidtune -next, or Ctrl+Alt+Keypad-plus, changes the mode";
+}
+
 // The guard waits, for the whole run, outside the program's terminal,
 // session, files and exit status.
 TEST(Monitor, GuardStaysOutOfTheProgramsWay)

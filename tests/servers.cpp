@@ -309,6 +309,19 @@ bool switch_mode(const std::string &display, int width, int height)
     return switched;
 }
 
+bool step_mode(const std::string &display)
+{
+    const std::string before = screen_mode(display);
+    {
+        Onlooker x(display);
+        if (x.dpy == nullptr)
+            return false;
+        XF86VidModeSwitchMode(x.dpy, DefaultScreen(x.dpy), 1);
+        XSync(x.dpy, False);
+    }
+    return screen_mode(display) != before;
+}
+
 Weston::Weston()
 {
     runtime_ = scratch_folder("swarm-weston");

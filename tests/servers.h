@@ -60,6 +60,10 @@ std::string screen_mode(const std::string &display);
 // XFree86-VidMode; true when it did.
 bool switch_mode(const std::string &display, int width, int height);
 
+// Steps the screen of display to its next mode, as xvidtune -next and
+// Ctrl+Alt+Keypad-plus do; true when the mode changed.
+bool step_mode(const std::string &display);
+
 // Weston's headless desktop running X programs through Xwayland, as a Wayland
 // session does, from a runtime folder of its own; stopped, and what it leaves
 // removed, when the object dies.
