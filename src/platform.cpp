@@ -146,23 +146,27 @@ static bool mode_actuel(Display *d, XF86VidModeModeInfo &mode)
     return true;
 }
 
-// Switches the display back to mode avant if it still runs at largeur by
-// hauteur, the program's mode: one the user chose since is left alone. The
-// library also locks the mode for its run, which would keep the user's own
-// mode keys and xvidtune from working until the server restarts: unlocked.
+// Switches the display back to mode avant where the program's run left it
+// otherwise: at largeur by hauteur, the program's own mode, after an ending
+// the library never saw; or at the server's first mode, which the library's
+// shutdown switches to whatever the mode was before. Any other mode is one
+// the user chose since, and is left alone. The library also locks the mode
+// for its run, which would keep the user's own mode keys and xvidtune from
+// working until the server restarts: unlocked.
 static void remet_mode(Display *d, const XF86VidModeModeInfo &avant, int largeur, int hauteur)
 {
     XF86VidModeModeInfo maintenant;
-    if (!mode_actuel(d, maintenant) || maintenant.hdisplay != largeur || maintenant.vdisplay != hauteur)
-        return;
     const int ecran = DefaultScreen(d);
-    XF86VidModeLockModeSwitch(d, ecran, False);
     int nombre = 0;
     XF86VidModeModeInfo **modes = nullptr;
-    if (!XF86VidModeGetAllModeLines(d, ecran, &nombre, &modes))
+    if (!mode_actuel(d, maintenant) || meme_mode(maintenant, avant) ||
+        !XF86VidModeGetAllModeLines(d, ecran, &nombre, &modes))
         return;
-    for (int i = 0; i < nombre; i++) {
+    const bool laisse = (maintenant.hdisplay == largeur && maintenant.vdisplay == hauteur) ||
+                        (nombre > 0 && meme_mode(maintenant, *modes[0]));
+    for (int i = 0; laisse && i < nombre; i++) {
         if (meme_mode(*modes[i], avant)) {
+            XF86VidModeLockModeSwitch(d, ecran, False);
             XF86VidModeSwitchToMode(d, ecran, modes[i]);
             XF86VidModeSetViewPort(d, ecran, 0, 0);
             break;

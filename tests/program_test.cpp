@@ -514,7 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"SIGSEGV", 1280, 800, [](Session &s) { s.swarm->signal(SIGSEGV); }},
         ModeCase{"window_destroyed", 1280, 800, [](Session &s) { destroy_shown_windows(s.display()); }},
         ModeCase{"connection_killed", 1280, 800, [](Session &s) { kill_clients(s.display()); }},
-        ModeCase{"SIGKILL_from_1024x768", 1024, 768, [](Session &s) { s.swarm->signal(SIGKILL); }}),
+        ModeCase{"SIGKILL_from_1024x768", 1024, 768, [](Session &s) { s.swarm->signal(SIGKILL); }},
+        ModeCase{"Escape_from_1024x768", 1024, 768, [](Session &s) { s.x->xdotool("key Escape"); }}),
     [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
 
 TEST(Monitor, AModeTheUserChoseDuringTheRunIsLeftAlone)
