@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what lands there: the
 # program, runnable; a desktop entry that desktop-file-validate accepts, with
-# its icon at every size; and the manual page.
+# its icon at every size; and the manual page, which building the program
+# alone (as scripts/run.sh does) must make too.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
 fail=0
+rm -f "$build/data/swarm.6.gz"
+cmake --build "$build" --target swarm >/dev/null
+[ -f "$build/data/swarm.6.gz" ] || { echo "FAIL: building the program alone leaves out the manual page"; fail=1; }
+cmake --install "$build" --prefix "$prefix" >/dev/null
 [ -x "$prefix/bin/swarm" ] || { echo "FAIL: no runnable $prefix/bin/swarm"; fail=1; }
 entry=$prefix/share/applications/swarm.desktop
 if [ ! -f "$entry" ]; then
