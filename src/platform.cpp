@@ -345,6 +345,10 @@ void retient_signaux()
     // signals come to the main thread once it takes them again.
     sigset_t signaux = signaux_de_fin();
     sigprocmask(SIG_BLOCK, &signaux, nullptr);
+    // A write to a display whose connection was cut would otherwise kill the
+    // program by SIGPIPE; ignored, the write fails and the lost connection
+    // is reported as such.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void ecoute_signaux()

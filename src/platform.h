@@ -39,7 +39,8 @@ void nomme_fenetres();
 void presente_plein_ecran();
 
 // Before the library's start-up: SIGTERM, SIGINT and SIGHUP wait, pending,
-// until ecoute_signaux has put the program's own handlers on them.
+// until ecoute_signaux has put the program's own handlers on them; SIGPIPE
+// is ignored, so that a cut connection is reported rather than fatal.
 void retient_signaux();
 
 // After the library's start-up, which puts handlers of its own on them:

@@ -173,6 +173,9 @@ pid_t start_server(const std::vector<std::string> &args, int &ready)
 
 XServer::XServer(Kind kind)
 {
+    // The tests talk to servers they stop or kill: a write to one that is
+    // gone must fail, not end the test by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     if (kind == Kind::xorg && !xorg_unavailable().empty())
         throw std::runtime_error(xorg_unavailable());
     // Each fixture takes a display number of its own, so that tests run in
@@ -324,6 +327,7 @@ bool step_mode(const std::string &display)
 
 Weston::Weston()
 {
+    std::signal(SIGPIPE, SIG_IGN);  // as for XServer
     runtime_ = scratch_folder("swarm-weston");
     // Xwayland's sockets go where every X server's do; the first X server on
     // a machine makes that folder, and weston expects it.
