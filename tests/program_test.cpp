@@ -431,8 +431,8 @@ INSTANTIATE_TEST_SUITE_P(Session, EscapeTap, testing::Values(Desk::full_screen, 
 
 // On a real X server full screen switches the monitor to 800x600 for the
 // run. However the program ends, the monitor is back at the mode it had
-// within END_MS: the library puts it back on an ordinary ending, the
-// program's guard after any other.
+// within END_MS, whether the library's shutdown or the program's guard puts
+// it there.
 
 struct ModeCase {
     const char *name;
