@@ -16,5 +16,8 @@ cmake --build build-sanitize --target unit_tests -j "$jobs"
 
 cmake -S . -B build -DSWARM_SANITIZE=OFF -DSWARM_TESTS=ON -DSWARM_BENCH=OFF >/dev/null
 cmake --build build -j "$jobs"
+if [ "$(id -u)" -ne 0 ]; then
+    echo "test: the Monitor tests need root to run Xorg's dummy driver; as $(id -un) they are skipped"
+fi
 cd build
 ctest --output-on-failure -j 2
