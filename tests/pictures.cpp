@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include "xclient.h"
 
@@ -87,12 +88,11 @@ WindowIdentity identity(Display *dpy, Window w)
 }
 
 // Polls shown until it holds or ms milliseconds pass.
-bool wait_until(int ms, bool (*shown)(const std::string &, const std::string &), const std::string &display,
-                const std::string &title)
+bool wait_until(int ms, const std::function<bool()> &shown)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (shown(display, title))
+        if (shown())
             return true;
         pause_ms(50);
     }
@@ -175,25 +175,19 @@ std::vector<WindowIdentity> identities(const std::string &display, const std::st
 
 bool wait_for_picture(const std::string &display, int ms)
 {
-    return wait_until(
-        ms,
-        [](const std::string &d, const std::string &) {
-            std::vector<unsigned> shot = screenshot(d);
-            return std::count_if(shot.begin(), shot.end(), [](unsigned p) { return p != 0; }) > LIT;
-        },
-        display, "");
+    return wait_until(ms, [&] {
+        std::vector<unsigned> shot = screenshot(display);
+        return std::count_if(shot.begin(), shot.end(), [](unsigned p) { return p != 0; }) > LIT;
+    });
 }
 
 bool wait_for_window_picture(const std::string &display, const std::string &title, int ms)
 {
-    return wait_until(
-        ms,
-        [](const std::string &d, const std::string &t) {
-            Onlooker x(d);
-            std::vector<Window> windows;
-            if (x.dpy != nullptr)
-                find_titled(x.dpy, DefaultRootWindow(x.dpy), t, windows);
-            return std::any_of(windows.begin(), windows.end(), [&](Window w) { return lit_pixels(x.dpy, w) > LIT; });
-        },
-        display, title);
+    return wait_until(ms, [&] {
+        Onlooker x(display);
+        std::vector<Window> windows;
+        if (x.dpy != nullptr)
+            find_titled(x.dpy, DefaultRootWindow(x.dpy), title, windows);
+        return std::any_of(windows.begin(), windows.end(), [&](Window w) { return lit_pixels(x.dpy, w) > LIT; });
+    });
 }
