@@ -611,7 +611,16 @@ TEST_P(Identity, WindowsIntroduceThemselvesAsTheDesktopEntryDoes)
 {
     Session session(GetParam());
     ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-    const std::vector<WindowIdentity> windows = identities(session.display(), "swarm");
+    // The library shows its full-screen window inside set_gfx_mode, before
+    // the program can name it, and under load the screen can light up in
+    // that moment: read the windows again until they all carry a pid.
+    std::vector<WindowIdentity> windows = identities(session.display(), "swarm");
+    for (int tries = 0; tries < START_MS / 50; tries++) {
+        if (std::all_of(windows.begin(), windows.end(), [](const WindowIdentity &w) { return w.pid > 0; }))
+            break;
+        pause_ms(50);
+        windows = identities(session.display(), "swarm");
+    }
     ASSERT_EQ(windows.size(), GetParam() == Desk::full_screen ? 2u : 1u) << "the program's windows";
     const std::string startup_class = desktop_entry("StartupWMClass");
     EXPECT_EQ(startup_class, "Swarm") << "the desktop entry names the windows' class";
