@@ -4,7 +4,7 @@
 # Debian and Ubuntu only (apt); packages already present are left alone.
 set -euo pipefail
 
-packages=(g++ make cmake pkg-config liballegro4-dev libx11-dev libxxf86vm-dev)
+packages=(g++ make cmake pkg-config liballegro4-dev libx11-dev libxxf86vm-dev libxrandr-dev)
 if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--test" ]; then
     # Debian's packaging tools, its linter, and man for the manual page.
     packages+=(dpkg-dev lintian man-db file)
@@ -17,7 +17,7 @@ if [ "${1:-}" = "--test" ]; then
     # Xorg's dummy video driver, whose screen switches modes as a monitor's
     # does.
     packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps openbox wmctrl weston xwayland
-               desktop-file-utils xserver-xorg-core xserver-xorg-video-dummy)
+               desktop-file-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 fi
 
 if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then

@@ -11,27 +11,31 @@
 
 #include "frame.h"
 #include "palette.h"
-#include "platform.h"
+#include "endings.h"
+#include "guard.h"
+#include "identity.h"
 #include "swarm.h"
 
 constexpr int PAUSE_MS = 5;  // rest between frames, milliseconds
 constexpr const char *FICHIER_ERREUR = "ferr.txt";
 constexpr const char *PERTE_AFFICHAGE = "Lost the connection to the display";
 
-// Writes the library's error text, or our own when it has none, to the error
-// file and to stderr, and ends the program with status 1. A file that cannot
-// be created changes nothing but the missing message.
-static void echec(const char *repli)
+// Writes texte to the error file and to stderr, and ends the program with
+// status 1. A file that cannot be written changes nothing but the missing
+// message there.
+[[noreturn]] static void abandon(const char *texte)
 {
-    const char *texte = allegro_error[0] != '\0' ? allegro_error : repli;
-    FILE *f = fopen(FICHIER_ERREUR, "w");
-    if (f != nullptr) {
-        fprintf(f, "%s", texte);
-        fclose(f);
-    }
+    ecrit_erreur(FICHIER_ERREUR, texte);
     // Started from a menu or a script, the error file sits where nobody looks.
     fprintf(stderr, "swarm: %s\n", texte);
     exit(1);
+}
+
+// Ends the program as abandon does, with the library's error text, or with
+// repli where the library gives none.
+[[noreturn]] static void echec(const char *repli)
+{
+    abandon(allegro_error[0] != '\0' ? allegro_error : repli);
 }
 
 // Called by the library, possibly from its own thread, when the window is
@@ -46,8 +50,12 @@ static void demarrage()
 {
     // Without a display the library fails here, and the input drivers
     // would crash if installed regardless.
-    if (allegro_init() != 0)
-        echec("Could not start the Allegro library (is there a display?)");
+    if (allegro_init() != 0) {
+        // Most often the display: say which, and why.
+        if (const char *pourquoi = pourquoi_pas_d_affichage())
+            abandon(pourquoi);
+        echec("Could not start the Allegro library");
+    }
     ecoute_signaux();  // over the library's own, which shut down from inside the handler
     install_timer();  // without it rest() returns at once and the loop races
     install_keyboard();
@@ -57,6 +65,7 @@ static void demarrage()
     nomme_fenetres();
     if (set_gfx_mode(GFX_AUTODETECT, LARGEUR, HAUTEUR, 0, 0) != 0)
         echec("Could not set an 800x600 graphics mode at 8 bits per pixel");
+    confie_retour();
     presente_plein_ecran();
 }
 

@@ -576,6 +576,214 @@ TEST(Monitor, GuardStaysOutOfTheProgramsWay)
     EXPECT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard ends with the program";
 }
 
+// On a real machine the driver carries the library's switch out on every
+// monitor: each shows 800x600 at 0,0, mirrored, and RandR's clients see it.
+// However the program ends, the whole layout is back within END_MS: every
+// monitor's mode and place, the screen's size and the primary monitor.
+
+enum class Monitors {
+    one,    // DUMMY0 alone, at 1280x800
+    two,    // DUMMY0 at 1280x800, DUMMY1 at 1024x768 right of it
+    panel,  // DUMMY0 at 1280x800, and right of it a laptop's panel at 1366x768 with no 800x600
+};
+
+struct LayoutCase {
+    const char *name;
+    Monitors monitors;
+    void (*end)(Session &session);  // how the program ends
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
+
+// The layout of display, polled, until it reads want or ms milliseconds pass;
+// what it read last.
+std::string wait_for_layout(const std::string &display, const std::string &want, int ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::string now = layout(display);
+    while (now != want && std::chrono::steady_clock::now() < deadline) {
+        pause_ms(10);
+        now = layout(display);
+    }
+    return now;
+}
+
+// The layout of display once the monitor at the origin shows 800x600, or what
+// it read last after ms milliseconds.
+std::string wait_for_origin_switch(const std::string &display, int ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::string now = layout(display);
+    while (now.rfind("DUMMY0 800x600+0+0", 0) != 0 && std::chrono::steady_clock::now() < deadline) {
+        pause_ms(10);
+        now = layout(display);
+    }
+    return now;
+}
+
+// Plugs in the monitors of a case on display.
+void plug(const std::string &display, Monitors monitors)
+{
+    if (monitors == Monitors::two) {
+        ASSERT_TRUE(plug_monitor(display, "DUMMY1", "1024x768")) << "a second monitor on DUMMY1";
+    } else if (monitors == Monitors::panel) {
+        // The panel's own mode, which its EDID would give on a real machine.
+        const std::string mode = "1366x768 85.50 1366 1436 1579 1792 768 771 774 798 +hsync +vsync";
+        ASSERT_EQ(std::system(("DISPLAY=" + display + " xrandr --newmode " + mode).c_str()), 0);
+        ASSERT_TRUE(plug_monitor(display, "DUMMY2", "1366x768")) << "a laptop's panel on DUMMY2";
+    }
+}
+
+// The program on the dummy driver with a real driver's switch stood in for,
+// run after run on one server, each from the layout the last one gave back.
+class LayoutRestored : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutRestored, AfterEveryEnding)
+{
+    SKIP_WITHOUT_XORG();
+    const LayoutCase &c = GetParam();
+    std::unique_ptr<RealDriver> driver;
+    std::string before, mode_before;
+    Session session(Desk::monitor, [&](const std::string &display) {
+        plug(display, c.monitors);
+        before = layout(display);
+        mode_before = screen_mode(display);
+        driver = std::make_unique<RealDriver>(display);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const int runs = ending_runs();
+    int others_kept = 0;  // runs in which the other monitor kept its mode and place
+    for (int run = 0; run < runs; run++) {
+        SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
+        if (run > 0) {
+            session.swarm.reset();
+            session.swarm = std::make_unique<Program>(session.display());
+        }
+        ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+        const std::string during = wait_for_origin_switch(session.display(), END_MS);
+        ASSERT_EQ(during.rfind("DUMMY0 800x600+0+0", 0), 0u) << "the monitor at the origin while it runs: "
+                                                             << during;
+        const size_t second = before.find(", ");
+        others_kept += second != std::string::npos &&
+                       during.find(before.substr(second, before.find(';') - second)) != std::string::npos;
+        pause_ms(run * 7 % 41);
+        c.end(session);
+        ASSERT_TRUE(session.swarm->wait_exit(HANG_MS)) << "still running after " << HANG_MS << " ms";
+        ASSERT_EQ(wait_for_layout(session.display(), before, END_MS), before)
+            << "the layout " << END_MS << " ms after the end, " << fate(*session.swarm);
+        ASSERT_EQ(wait_for_mode(session.display(), mode_before, END_MS), mode_before) << "VidMode's mode after the end";
+        ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
+    }
+    RecordProperty("other_monitor_kept_runs", others_kept);
+}
+
+// Every way a run can end, on each set of monitors.
+#define LAYOUT_ENDINGS(monitors)                                                                                \
+    LayoutCase{#monitors "_Escape", Monitors::monitors, [](Session &s) { s.x->xdotool("key Escape"); }},         \
+        LayoutCase{#monitors "_close_button", Monitors::monitors,                                             \
+                   [](Session &s) { request_close(s.display()); }},                                          \
+        LayoutCase{#monitors "_SIGTERM", Monitors::monitors, [](Session &s) { s.swarm->signal(SIGTERM); }},    \
+        LayoutCase{#monitors "_SIGQUIT", Monitors::monitors, [](Session &s) { s.swarm->signal(SIGQUIT); }},    \
+        LayoutCase{#monitors "_SIGKILL", Monitors::monitors, [](Session &s) { s.swarm->signal(SIGKILL); }},    \
+        LayoutCase{#monitors "_SIGSEGV", Monitors::monitors, [](Session &s) { s.swarm->signal(SIGSEGV); }},    \
+        LayoutCase{#monitors "_window_destroyed", Monitors::monitors,                                         \
+                   [](Session &s) { destroy_shown_windows(s.display()); }},                                  \
+        LayoutCase{#monitors "_connection_killed", Monitors::monitors,                                        \
+                   [](Session &s) { kill_clients(s.display()); }}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitor, LayoutRestored,
+    testing::Values(LAYOUT_ENDINGS(two), LAYOUT_ENDINGS(one),
+                    LayoutCase{"panel_Escape", Monitors::panel, [](Session &s) { s.x->xdotool("key Escape"); }},
+                    LayoutCase{"panel_SIGKILL", Monitors::panel, [](Session &s) { s.swarm->signal(SIGKILL); }}),
+    [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
+
+// A monitor the user moves during the run stays where the user put it, and
+// the rest of the layout comes back, through the library's shutdown too.
+TEST(Monitor, AMonitorTheUserPlacedDuringTheRunStaysPut)
+{
+    SKIP_WITHOUT_XORG();
+    std::unique_ptr<RealDriver> driver;
+    Session session(Desk::monitor, [&](const std::string &display) {
+        plug(display, Monitors::two);
+        driver = std::make_unique<RealDriver>(display);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+    const std::string during = wait_for_origin_switch(session.display(), END_MS);
+    ASSERT_EQ(during.rfind("DUMMY0 800x600+0+0", 0), 0u) << during;
+    ASSERT_TRUE(place_monitor(session.display(), "DUMMY1", 800, 600, 1280, 0)) << "the user's move of DUMMY1";
+    ASSERT_TRUE(session.x->xdotool("key Escape"));
+    ASSERT_TRUE(ends_with_status(*session.swarm, 0, END_MS)) << "after Escape";
+    ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
+    const std::string want = "DUMMY0 1280x800+0+0, DUMMY1 800x600+1280+0; screen 2304x800; primary DUMMY0";
+    EXPECT_EQ(wait_for_layout(session.display(), want, END_MS), want) << "DUMMY0 back, DUMMY1 where the user put it";
+    pause_ms(100);  // a late clone by the driver would show by now
+    EXPECT_EQ(layout(session.display()), want) << "and it stays so";
+}
+
+// One monitor on a driver that only books the switch: the mode it began at,
+// whatever that was, and the mode keys free; or the mode the user picked
+// during the run, the server's first mode included.
+struct StartCase {
+    const char *name;
+    int width, height;              // the mode before the program
+    int pick_width, pick_height;    // the mode the user picks during the run, 0 for none
+    void (*end)(Session &session);
+};
+
+void PrintTo(const StartCase &c, std::ostream *os) { *os << c.name; }
+
+class EveryStart : public testing::TestWithParam<StartCase> {};
+
+TEST_P(EveryStart, EndsAsItBeganOrAsTheUserPicked)
+{
+    SKIP_WITHOUT_XORG();
+    const StartCase &c = GetParam();
+    const bool picks = c.pick_width > 0;
+    const std::string want = std::to_string(picks ? c.pick_width : c.width) + "x" +
+                             std::to_string(picks ? c.pick_height : c.height);
+    Session session = on_monitor(c.width, c.height);
+    const int runs = ending_runs(3);
+    for (int run = 0; run < runs; run++) {
+        SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
+        if (run > 0) {
+            switch_mode(session.display(), c.width, c.height);
+            session.swarm.reset();
+            session.swarm = std::make_unique<Program>(session.display());
+        }
+        ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+        ASSERT_EQ(wait_for_mode(session.display(), "800x600", END_MS), "800x600") << "the mode while it runs";
+        if (picks) {
+            // As xvidtune -unlock, then -prev or -next, does it.
+            unlock_modes(session.display());
+            ASSERT_TRUE(switch_mode(session.display(), c.pick_width, c.pick_height)) << "the user's pick";
+        }
+        c.end(session);
+        ASSERT_TRUE(session.swarm->wait_exit(HANG_MS)) << "still running after " << HANG_MS << " ms";
+        ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
+        EXPECT_EQ(wait_for_mode(session.display(), want, END_MS), want) << "the mode after the end";
+        pause_ms(50);
+        ASSERT_EQ(screen_mode(session.display()), want) << "the mode a moment later";
+        if (!picks) {
+            EXPECT_TRUE(step_mode(session.display())) << "the mode keys are free after the end";
+            switch_mode(session.display(), c.width, c.height);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitor, EveryStart,
+    testing::Values(
+        StartCase{"from_800x600_Escape", 800, 600, 0, 0, [](Session &s) { s.x->xdotool("key Escape"); }},
+        StartCase{"from_800x600_SIGKILL", 800, 600, 0, 0, [](Session &s) { s.swarm->signal(SIGKILL); }},
+        StartCase{"pick_1024x768_Escape", 1280, 800, 1024, 768, [](Session &s) { s.x->xdotool("key Escape"); }},
+        StartCase{"pick_1024x768_SIGTERM", 1280, 800, 1024, 768, [](Session &s) { s.swarm->signal(SIGTERM); }},
+        StartCase{"pick_first_mode_Escape", 1024, 768, 1280, 800, [](Session &s) { s.x->xdotool("key Escape"); }},
+        StartCase{"pick_first_mode_SIGTERM", 1024, 768, 1280, 800,
+                  [](Session &s) { s.swarm->signal(SIGTERM); }}),
+    [](const testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
+
 TEST(Window, WithXwinInAllegrorcTheWindowManagerHandlesAndClosesIt)
 {
     Session session(Desk::window);

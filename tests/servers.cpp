@@ -4,7 +4,9 @@
 #include "servers.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/xf86vmode.h>
+#include <algorithm>
 #include <cstddef>
 #include <csignal>
 #include <cstdlib>
@@ -32,7 +34,8 @@ constexpr int SERVER_START_MS = 10000;  // time a server gets to take clients
 
 // The dummy driver's screen: a monitor that offers the modes nearly every
 // monitor does, at 1280x800 to begin with, all within one 1280x800 frame
-// buffer.
+// buffer. More monitors can be plugged in through RandR; the one on DUMMY2
+// is a laptop's panel, with no 800x600 mode.
 constexpr const char *XORG_CONF = R"(Section "ServerFlags"
     Option "AutoAddDevices" "false"
 EndSection
@@ -40,6 +43,7 @@ Section "Device"
     Identifier "card"
     Driver "dummy"
     VideoRam 32768
+    Option "Monitor-DUMMY2" "panel"
 EndSection
 Section "Monitor"
     Identifier "monitor"
@@ -48,6 +52,13 @@ Section "Monitor"
     Modeline "1280x800" 83.50 1280 1352 1480 1680 800 803 809 831 -hsync +vsync
     Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
     Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
+EndSection
+Section "Monitor"
+    Identifier "panel"
+    HorizSync 45.0-50.0
+    VertRefresh 55.0-65.0
+    Modeline "1366x768" 85.50 1366 1436 1579 1792 768 771 774 798 +hsync +vsync
+    Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
 EndSection
 Section "Screen"
     Identifier "screen"
@@ -312,6 +323,15 @@ bool switch_mode(const std::string &display, int width, int height)
     return switched;
 }
 
+void unlock_modes(const std::string &display)
+{
+    Onlooker x(display);
+    if (x.dpy == nullptr)
+        return;
+    XF86VidModeLockModeSwitch(x.dpy, DefaultScreen(x.dpy), False);
+    XSync(x.dpy, False);
+}
+
 bool step_mode(const std::string &display)
 {
     const std::string before = screen_mode(display);
@@ -323,6 +343,218 @@ bool step_mode(const std::string &display)
         XSync(x.dpy, False);
     }
     return screen_mode(display) != before;
+}
+
+namespace {
+
+// The size of RandR mode id in resources, or {0, 0}.
+std::pair<int, int> mode_size(const XRRScreenResources *resources, RRMode id)
+{
+    for (int m = 0; m < resources->nmode; m++)
+        if (resources->modes[m].id == id)
+            return {static_cast<int>(resources->modes[m].width), static_cast<int>(resources->modes[m].height)};
+    return {0, 0};
+}
+
+// The output named name, or None.
+RROutput find_output(Display *dpy, XRRScreenResources *resources, const std::string &name)
+{
+    for (int o = 0; o < resources->noutput; o++) {
+        XRROutputInfo *info = XRRGetOutputInfo(dpy, resources, resources->outputs[o]);
+        const bool found = info != nullptr && name == info->name;
+        if (info != nullptr)
+            XRRFreeOutputInfo(info);
+        if (found)
+            return resources->outputs[o];
+    }
+    return None;
+}
+
+// Among output's modes, the one of width by height, or else the largest no
+// larger; None when it has none.
+RRMode closest_mode(Display *dpy, XRRScreenResources *resources, RROutput output, int width, int height)
+{
+    XRROutputInfo *info = XRRGetOutputInfo(dpy, resources, output);
+    if (info == nullptr)
+        return None;
+    RRMode best = None;
+    long best_area = -1;
+    for (int m = 0; m < info->nmode; m++) {
+        auto [w, h] = mode_size(resources, info->modes[m]);
+        if (w == width && h == height) {
+            best = info->modes[m];
+            break;
+        }
+        if (w <= width && h <= height && long(w) * h > best_area) {
+            best = info->modes[m];
+            best_area = long(w) * h;
+        }
+    }
+    XRRFreeOutputInfo(info);
+    return best;
+}
+
+// One look of the stand-in driver: clones VidMode's mode over every lit
+// monitor where none shows it.
+void clone_vidmode_switch(Display *dpy)
+{
+    XGrabServer(dpy);
+    int dotclock;
+    XF86VidModeModeLine line;
+    XRRScreenResources *resources = nullptr;
+    if (XF86VidModeGetModeLine(dpy, DefaultScreen(dpy), &dotclock, &line) &&
+        (resources = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy))) != nullptr) {
+        if (line.privsize > 0)
+            XFree(line.c_private);
+        std::vector<XRRCrtcInfo *> lit;
+        bool shown = false;
+        for (int c = 0; c < resources->ncrtc; c++) {
+            XRRCrtcInfo *info = XRRGetCrtcInfo(dpy, resources, resources->crtcs[c]);
+            if (info == nullptr || info->mode == None || info->noutput == 0) {
+                if (info != nullptr)
+                    XRRFreeCrtcInfo(info);
+                lit.push_back(nullptr);
+                continue;
+            }
+            shown |= mode_size(resources, info->mode) == std::make_pair<int, int>(line.hdisplay, line.vdisplay);
+            lit.push_back(info);
+        }
+        for (int c = 0; c < resources->ncrtc; c++) {
+            XRRCrtcInfo *info = lit[c];
+            if (info == nullptr)
+                continue;
+            const RRMode mode = closest_mode(dpy, resources, info->outputs[0], line.hdisplay, line.vdisplay);
+            if (!shown && mode != None)
+                XRRSetCrtcConfig(dpy, resources, resources->crtcs[c], CurrentTime, 0, 0, mode, info->rotation,
+                                 info->outputs, info->noutput);
+            XRRFreeCrtcInfo(info);
+        }
+        XRRFreeScreenResources(resources);
+    }
+    XUngrabServer(dpy);
+    XSync(dpy, False);
+}
+
+}  // namespace
+
+std::string layout(const std::string &display)
+{
+    Onlooker x(display);
+    if (x.dpy == nullptr)
+        return "";
+    const Window root = DefaultRootWindow(x.dpy);
+    XRRScreenResources *resources = XRRGetScreenResourcesCurrent(x.dpy, root);
+    if (resources == nullptr)
+        return "";
+    std::string said;
+    for (int o = 0; o < resources->noutput; o++) {
+        XRROutputInfo *output = XRRGetOutputInfo(x.dpy, resources, resources->outputs[o]);
+        XRRCrtcInfo *crtc = output != nullptr && output->crtc != None
+                                ? XRRGetCrtcInfo(x.dpy, resources, output->crtc)
+                                : nullptr;
+        if (crtc != nullptr && crtc->mode != None) {
+            said += std::string(said.empty() ? "" : ", ") + output->name + " " + std::to_string(crtc->width) +
+                    "x" + std::to_string(crtc->height) + "+" + std::to_string(crtc->x) + "+" +
+                    std::to_string(crtc->y);
+        }
+        if (crtc != nullptr)
+            XRRFreeCrtcInfo(crtc);
+        if (output != nullptr)
+            XRRFreeOutputInfo(output);
+    }
+    const RROutput primary = XRRGetOutputPrimary(x.dpy, root);
+    std::string primary_name = "none";
+    if (XRROutputInfo *info = primary != None ? XRRGetOutputInfo(x.dpy, resources, primary) : nullptr) {
+        primary_name = info->name;
+        XRRFreeOutputInfo(info);
+    }
+    XRRFreeScreenResources(resources);
+    // A fresh connection's idea of the screen is the server's now.
+    const int screen = DefaultScreen(x.dpy);
+    return said + "; screen " + std::to_string(DisplayWidth(x.dpy, screen)) + "x" +
+           std::to_string(DisplayHeight(x.dpy, screen)) + "; primary " + primary_name;
+}
+
+bool plug_monitor(const std::string &display, const std::string &output, const std::string &mode)
+{
+    // The rightmost edge of the monitors lit so far.
+    int right = 0;
+    {
+        Onlooker x(display);
+        if (x.dpy == nullptr)
+            return false;
+        XRRScreenResources *resources = XRRGetScreenResourcesCurrent(x.dpy, DefaultRootWindow(x.dpy));
+        if (resources == nullptr)
+            return false;
+        for (int c = 0; c < resources->ncrtc; c++) {
+            XRRCrtcInfo *info = XRRGetCrtcInfo(x.dpy, resources, resources->crtcs[c]);
+            if (info != nullptr && info->mode != None)
+                right = std::max(right, info->x + static_cast<int>(info->width));
+            if (info != nullptr)
+                XRRFreeCrtcInfo(info);
+        }
+        XRRFreeScreenResources(resources);
+    }
+    const std::string command = "DISPLAY=" + display + " xrandr --addmode " + output + " " + mode +
+                                " && DISPLAY=" + display + " xrandr --output " + output + " --mode " + mode +
+                                " --pos " + std::to_string(right) + "x0 >/dev/null 2>&1" +
+                                // A query probes the monitors, as a desktop does once one is
+                                // plugged in: the new one's modes are known, and VidMode's
+                                // list and mode follow the monitors'.
+                                " && DISPLAY=" + display + " xrandr >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 && layout(display).find(output + " " + mode) != std::string::npos;
+}
+
+bool place_monitor(const std::string &display, const std::string &output, int width, int height, int x, int y)
+{
+    Onlooker o(display);
+    if (o.dpy == nullptr)
+        return false;
+    XGrabServer(o.dpy);
+    bool placed = false;
+    XRRScreenResources *resources = XRRGetScreenResourcesCurrent(o.dpy, DefaultRootWindow(o.dpy));
+    const RROutput id = resources != nullptr ? find_output(o.dpy, resources, output) : None;
+    if (XRROutputInfo *info = id != None ? XRRGetOutputInfo(o.dpy, resources, id) : nullptr) {
+        const RRMode mode = closest_mode(o.dpy, resources, id, width, height);
+        if (info->crtc != None && mode != None && mode_size(resources, mode) == std::make_pair(width, height)) {
+            RROutput outputs[] = {id};
+            placed = XRRSetCrtcConfig(o.dpy, resources, info->crtc, CurrentTime, x, y, mode, RR_Rotate_0, outputs,
+                                      1) == RRSetConfigSuccess;
+        }
+        XRRFreeOutputInfo(info);
+    }
+    if (resources != nullptr)
+        XRRFreeScreenResources(resources);
+    XUngrabServer(o.dpy);
+    XSync(o.dpy, False);
+    return placed;
+}
+
+RealDriver::RealDriver(const std::string &display)
+{
+    pid_ = fork();
+    if (pid_ == 0) {
+        silence();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        Display *dpy = XOpenDisplay(display.c_str());
+        if (dpy == nullptr)
+            _exit(1);
+        // A display going away ends the stand-in, quietly.
+        XSetIOErrorHandler([](Display *) -> int { _exit(0); });
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+        for (;;) {
+            clone_vidmode_switch(dpy);
+            usleep(10000);
+        }
+    }
+}
+
+RealDriver::~RealDriver()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
 }
 
 Weston::Weston()

@@ -53,16 +53,55 @@ private:
 std::string xorg_unavailable();
 
 // The mode the screen of display runs at, "WIDTHxHEIGHT", as XFree86-VidMode
-// tells it (RandR does not see its switches); "" when it cannot be read.
+// tells it (on the dummy driver RandR does not see its switches); "" when it
+// cannot be read.
 std::string screen_mode(const std::string &display);
 
 // Switches the screen of display to its mode of width by height through
 // XFree86-VidMode; true when it did.
 bool switch_mode(const std::string &display, int width, int height);
 
+// Frees the mode keys of display, as xvidtune -unlock does.
+void unlock_modes(const std::string &display);
+
 // Steps the screen of display to its next mode, as xvidtune -next and
 // Ctrl+Alt+Keypad-plus do; true when the mode changed.
 bool step_mode(const std::string &display);
+
+// The monitors' layout on display as RandR has it, without asking the server
+// to probe them (a probe rewrites VidMode's mode on the dummy driver): each
+// lit output as "NAME WxH+X+Y", then "screen WxH" and "primary NAME", e.g.
+// "DUMMY0 1280x800+0+0, DUMMY1 1024x768+1280+0; screen 2304x800; primary
+// DUMMY0". "" when it cannot be read.
+std::string layout(const std::string &display);
+
+// Plugs a monitor into output (DUMMY1 to DUMMY15 on the dummy driver) at mode
+// WIDTHxHEIGHT, right of the monitors lit so far, as xrandr --addmode and
+// --output do; true when it lights up.
+bool plug_monitor(const std::string &display, const std::string &output, const std::string &mode);
+
+// Sets the monitor on output to its mode of width by height at x, y, as a
+// user's xrandr --output --mode --pos does; true when the server took it.
+bool place_monitor(const std::string &display, const std::string &output, int width, int height, int x, int y);
+
+// Stands in for the drivers real machines run (modesetting, amdgpu, nouveau,
+// intel): they carry out every XFree86-VidMode switch by cloning the mode on
+// every lit monitor at 0,0, as the X server's xf86SetSingleMode does, and
+// RandR's clients see it. The dummy driver only books the switch; this
+// client watches VidMode's mode every 10 ms and, when no monitor shows a
+// mode of its size, sets every lit monitor to that size, or to its largest
+// mode no larger, at 0,0, holding the server meanwhile as one request would.
+// Stops when the object dies.
+class RealDriver {
+public:
+    explicit RealDriver(const std::string &display);
+    ~RealDriver();
+    RealDriver(const RealDriver &) = delete;
+    RealDriver &operator=(const RealDriver &) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
 
 // Weston's headless desktop running X programs through Xwayland, as a Wayland
 // session does, from a runtime folder of its own; stopped, and what it leaves
