@@ -15,7 +15,7 @@ if [ "${1:-}" = "--test" ]; then
     # windowed mode; a Wayland compositor running X programs through
     # Xwayland; desktop-file-validate for the desktop entry.
     # Xorg's dummy video driver, whose screen switches modes as a monitor's
-    # does.
+    # does, and xrandr to plug more monitors into it.
     packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps openbox wmctrl weston xwayland
                desktop-file-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 fi
