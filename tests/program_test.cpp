@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "xsession.h"
@@ -877,36 +878,142 @@ std::string dead_display()
             return ":" + std::to_string(n);
 }
 
+constexpr const char *COOKIE = "0123456789abcdef0123456789abcdef";  // the servers' own
+constexpr const char *WRONG_COOKIE = "fedcba9876543210fedcba9876543210";
+
+// How many lines of text holds line, whole.
+int count_lines(const std::string &text, const std::string &line)
+{
+    int count = 0;
+    for (size_t at = text.find(line + "\n"); at != std::string::npos; at = text.find(line + "\n", at + 1))
+        count += at == 0 || text[at - 1] == '\n';
+    return count;
+}
+
+// Each way the program can fail to reach a display gives its own reason,
+// naming the display where there is one, and the server's own words when it
+// refused; Xlib's line, where it writes one, comes once.
 struct NoDisplayCase {
     const char *name;
-    bool dead;  // a named display with nothing behind it, or none at all
+    enum { unset, dead, no_cookie, wrong_cookie } how;
+    const char *reason;      // ferr.txt, with "%s" for the display's name
+    const char *xlib_line;   // what Xlib writes of it on stderr, or nullptr
 };
 
 void PrintTo(const NoDisplayCase &c, std::ostream *os) { *os << c.name; }
 
 class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
-TEST_P(NoDisplay, ExitsOneWithAMessageInTheErrorFile)
+TEST_P(NoDisplay, ExitsOneSayingWhichDisplayAndWhy)
 {
-    Program swarm(GetParam().dead ? dead_display() : "");
+    const NoDisplayCase &c = GetParam();
+    std::unique_ptr<XServer> x;
+    std::string display;
+    if (c.how == NoDisplayCase::dead)
+        display = dead_display();
+    if (c.how == NoDisplayCase::no_cookie || c.how == NoDisplayCase::wrong_cookie) {
+        x = std::make_unique<XServer>(XServer::Kind::xvfb, COOKIE);
+        display = x->name();
+    }
+    Program swarm(display, {}, {"XAUTHORITY=client.xauth"}, [&](const std::string &folder) {
+        // An authority file with no cookie for the display, or a wrong one.
+        std::ofstream(folder + "/client.xauth");
+        if (c.how == NoDisplayCase::wrong_cookie) {
+            ASSERT_TRUE(write_cookie(folder + "/client.xauth", display, WRONG_COOKIE));
+        }
+    });
     ASSERT_TRUE(ends_with_status(swarm, 1, EXIT_MS)) << "without a display";
     std::string text;
     ASSERT_TRUE(swarm.error_file(text)) << "no ferr.txt";
-    EXPECT_FALSE(text.empty()) << "ferr.txt says nothing";
-    EXPECT_EQ(swarm.error_output(), "swarm: " + text + "\n") << "stderr tells the reason in ferr.txt";
+    char want[256];
+    snprintf(want, sizeof want, c.reason, display.c_str());
+    EXPECT_EQ(text, want) << "the reason in ferr.txt";
+    const std::string said = swarm.error_output();
+    EXPECT_EQ(count_lines(said, "swarm: " + text), 1) << "stderr tells the reason in ferr.txt once: " << said;
+    if (c.xlib_line != nullptr) {
+        EXPECT_EQ(count_lines(said, c.xlib_line), 1) << "Xlib's own line, once: " << said;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Failure, NoDisplay,
-                         testing::Values(NoDisplayCase{"unset", false}, NoDisplayCase{"dead", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Failure, NoDisplay,
+    testing::Values(
+        NoDisplayCase{"unset", NoDisplayCase::unset, "Cannot open a display: DISPLAY is not set", nullptr},
+        NoDisplayCase{"dead", NoDisplayCase::dead, "Cannot open display %s: no X server answers there", nullptr},
+        NoDisplayCase{"no_cookie", NoDisplayCase::no_cookie,
+                      "Cannot open display %s: the server refused the connection: Authorization required, but no "
+                      "authorization protocol specified",
+                      "Authorization required, but no authorization protocol specified"},
+        NoDisplayCase{"wrong_cookie", NoDisplayCase::wrong_cookie,
+                      "Cannot open display %s: the server refused the connection: Invalid MIT-MAGIC-COOKIE-1 key",
+                      "Invalid MIT-MAGIC-COOKIE-1 key"}),
+    [](const testing::TestParamInfo<NoDisplayCase> &info) { return std::string(info.param.name); });
 
-TEST(Failure, ErrorFileThatCannotBeWrittenStillExitsOne)
+// Whatever stands where ferr.txt would go, the program ends with status 1,
+// at once, writes through nothing but a regular file of its own, and says on
+// stderr why it wrote nothing.
+struct ErrorFileCase {
+    const char *name;
+    void (*put)(const std::string &folder);  // what stands at ferr.txt
+    bool lost_display;                        // the display lost during the run, or none at start
+    const char *why;                          // what stderr says of ferr.txt
+};
+
+void PrintTo(const ErrorFileCase &c, std::ostream *os) { *os << c.name; }
+
+constexpr const char *PRECIOUS = "another file of the user's\n";
+
+// A file of the user's, and ferr.txt a link to it.
+void link_to_a_file(const std::string &folder)
 {
-    // A folder in the way of ferr.txt defeats fopen even for root.
-    Program swarm("", {}, {}, [](const std::string &folder) {
-        std::filesystem::create_directory(folder + "/ferr.txt");
-    });
-    ASSERT_TRUE(ends_with_status(swarm, 1, EXIT_MS));
+    std::ofstream(folder + "/precious.txt") << PRECIOUS;
+    std::filesystem::create_symlink("precious.txt", folder + "/ferr.txt");
 }
+
+class ErrorFile : public testing::TestWithParam<ErrorFileCase> {};
+
+TEST_P(ErrorFile, IsWrittenOnlyAsARegularFile)
+{
+    const ErrorFileCase &c = GetParam();
+    std::unique_ptr<XServer> x;
+    if (c.lost_display)
+        x = std::make_unique<XServer>();
+    Program swarm(x ? x->name() : "", {}, {}, c.put);
+    if (c.lost_display) {
+        ASSERT_TRUE(wait_for_picture(x->name(), START_MS)) << "the swarm never appeared: " << fate(swarm);
+        x.reset();
+    }
+    ASSERT_TRUE(ends_with_status(swarm, 1, EXIT_MS)) << "with ferr.txt " << c.name;
+    EXPECT_NE(swarm.error_output().find(std::string("swarm: ferr.txt was not written: ") + c.why + "\n"),
+              std::string::npos)
+        << "stderr says why ferr.txt holds nothing: " << swarm.error_output();
+    EXPECT_FALSE(std::filesystem::exists(swarm.folder() + "/nowhere.txt")) << "a dangling link's target made";
+    const std::string precious = swarm.folder() + "/precious.txt";
+    if (std::filesystem::exists(precious)) {
+        std::ifstream in(precious);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), PRECIOUS)
+            << "the file ferr.txt links to is untouched";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failure, ErrorFile,
+    testing::Values(
+        ErrorFileCase{"link_at_start", link_to_a_file, false, "it is a symbolic link"},
+        ErrorFileCase{"link_when_the_display_is_lost", link_to_a_file, true, "it is a symbolic link"},
+        ErrorFileCase{"dangling_link", [](const std::string &folder) {
+                          std::filesystem::create_symlink("nowhere.txt", folder + "/ferr.txt");
+                      }, false, "it is a symbolic link"},
+        ErrorFileCase{"fifo", [](const std::string &folder) { mkfifo((folder + "/ferr.txt").c_str(), 0644); },
+                      false, "it is not a regular file"},
+        ErrorFileCase{"fifo_when_the_display_is_lost",
+                      [](const std::string &folder) { mkfifo((folder + "/ferr.txt").c_str(), 0644); }, true,
+                      "it is not a regular file"},
+        // A folder in the way of ferr.txt defeats the open even for root.
+        ErrorFileCase{"folder", [](const std::string &folder) {
+                          std::filesystem::create_directory(folder + "/ferr.txt");
+                      }, false, "it is not a regular file"}),
+    [](const testing::TestParamInfo<ErrorFileCase> &info) { return std::string(info.param.name); });
 
 TEST(Failure, ModeThatCannotBeSetLeavesTheLibrarysWords)
 {

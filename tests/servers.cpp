@@ -182,7 +182,7 @@ pid_t start_server(const std::vector<std::string> &args, int &ready)
 
 }  // namespace
 
-XServer::XServer(Kind kind)
+XServer::XServer(Kind kind, const std::string &cookie)
 {
     // The tests talk to servers they stop or kill: a write to one that is
     // gone must fail, not end the test by SIGPIPE.
@@ -195,7 +195,7 @@ XServer::XServer(Kind kind)
         claim_ = claim(n);
         if (claim_ < 0)
             continue;
-        if (start(kind, n))
+        if (start(kind, n, cookie))
             return;
         stop();
     }
@@ -208,7 +208,7 @@ XServer::~XServer()
     stop();
 }
 
-bool XServer::start(Kind kind, int n)
+bool XServer::start(Kind kind, int n, const std::string &cookie)
 {
     number_ = n;
     display_ = ":" + std::to_string(n);
@@ -227,6 +227,16 @@ bool XServer::start(Kind kind, int n)
                 "-sharevts", "-novtswitch"};
     }
     args.insert(args.end(), {"-nolisten", "tcp", "-noreset", "-displayfd", "3"});
+    // The test's own check below needs the cookie too.
+    std::string authority;
+    if (!cookie.empty()) {
+        if (folder_.empty())
+            folder_ = scratch_folder("swarm-xauth");
+        authority = folder_ + "/server.xauth";
+        if (!write_cookie(authority, display_, cookie))
+            return false;
+        args.insert(args.end(), {"-auth", authority});
+    }
     int ready = -1;
     pid_ = start_server(args, ready);
     if (pid_ < 0)
@@ -234,10 +244,20 @@ bool XServer::start(Kind kind, int n)
     bool up = says_ready(ready, SERVER_START_MS);
     close(ready);
     // A client must reach it, not something left on its socket.
+    const char *before = std::getenv("XAUTHORITY");
+    const std::string kept = before != nullptr ? before : "";
+    if (!authority.empty())
+        setenv("XAUTHORITY", authority.c_str(), 1);
     if (Display *dpy = up ? XOpenDisplay(display_.c_str()) : nullptr)
         XCloseDisplay(dpy);
     else
         up = false;
+    if (authority.empty())
+        return up;
+    if (before != nullptr)
+        setenv("XAUTHORITY", kept.c_str(), 1);
+    else
+        unsetenv("XAUTHORITY");
     return up;
 }
 
@@ -278,6 +298,13 @@ bool XServer::wmctrl(const std::string &args) const
 void XServer::signal(int sig) const
 {
     kill(pid_, sig);
+}
+
+bool write_cookie(const std::string &path, const std::string &display, const std::string &cookie)
+{
+    const std::string command = "xauth -q -f '" + path + "' add " + display + " MIT-MAGIC-COOKIE-1 " + cookie +
+                                " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
 }
 
 std::string xorg_unavailable()

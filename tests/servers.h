@@ -14,7 +14,9 @@ public:
         xorg,  // Xorg's dummy driver at 1280x800, with 1024x768 and 800x600 modes; root only
     };
 
-    explicit XServer(Kind kind = Kind::xvfb);
+    // cookie, where given, is an MIT-MAGIC-COOKIE-1 in hex that the server
+    // asks of every client, as display managers start their servers.
+    explicit XServer(Kind kind = Kind::xvfb, const std::string &cookie = "");
     ~XServer();
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
@@ -36,7 +38,7 @@ private:
     bool run(const std::string &tool, const std::string &args) const;
 
     // Starts the server on display number n; true once it takes clients.
-    bool start(Kind kind, int n);
+    bool start(Kind kind, int n, const std::string &cookie);
 
     // Stops the server and gives its display number back.
     void stop();
@@ -47,6 +49,10 @@ private:
     std::string display_;
     std::string folder_;  // Xorg's configuration and log
 };
+
+// Writes an authority file at path, as xauth does, that gives display the
+// MIT-MAGIC-COOKIE-1 cookie (hex); true on success.
+bool write_cookie(const std::string &path, const std::string &display, const std::string &cookie);
 
 // Why Xorg's dummy driver cannot run here ("" when it can): it needs root,
 // the server and the driver.
