@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the icon's PNGs, the window icon's XPM and the window manager's ARGB
-# icon from data/swarm.svg. Their output is committed; run this again after
+# Makes the icon's PNGs, the window icon's XPM, the window manager's ARGB
+# icon and the Windows icon from data/swarm.svg. Their output is committed; run this again after
 # changing the SVG. Needs rsvg-convert (librsvg2-bin) and ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")/../data"
@@ -30,3 +30,7 @@ convert=/usr/bin/convert
     done
     echo "};"
 } >swarm-argb.h
+
+# The Windows program's icon, which Explorer and the window show: 16, 32, 48
+# and 256 px in one .ico.
+"$convert" swarm-16.png swarm-32.png swarm-48.png swarm-256.png windows/swarm.ico

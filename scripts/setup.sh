@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the swarm needs to build and run; with --package what its
-# Debian package needs, and with --test what its tests and benchmark need too.
+# Debian package needs, and with --test what its tests and benchmark need too;
+# with --windows what the Windows build needs, and with --windows-test what
+# its tests under Wine need as well.
 # Debian and Ubuntu only (apt); packages already present are left alone.
 set -euo pipefail
 
+mode=${1:-}
 packages=(g++ make cmake pkg-config liballegro4-dev libx11-dev libxxf86vm-dev libxrandr-dev)
-if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--test" ]; then
+if [ "$mode" = "--package" ] || [ "$mode" = "--test" ] || [ "$mode" = "--windows-test" ]; then
     # Debian's packaging tools, its linter, and man for the manual page.
     packages+=(dpkg-dev lintian man-db file)
 fi
-if [ "${1:-}" = "--test" ]; then
+if [ "$mode" = "--test" ] || [ "$mode" = "--windows-test" ]; then
     # GoogleTest and Google Benchmark; a private X server, input faking and
     # Xlib for screenshots; a window manager and its remote control for the
     # windowed mode; a Wayland compositor running X programs through
@@ -18,6 +21,15 @@ if [ "${1:-}" = "--test" ]; then
     # does, and xrandr to plug more monitors into it.
     packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps openbox wmctrl weston xwayland
                desktop-file-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
+fi
+if [ "$mode" = "--windows" ] || [ "$mode" = "--windows-test" ]; then
+    # MinGW-w64's compilers and Windows headers (DirectX among them), git for
+    # the commit's time stamp, Python to pack the zip.
+    packages+=(g++-mingw-w64-x86-64-posix git python3)
+fi
+if [ "$mode" = "--windows-test" ]; then
+    # Wine, and GoogleTest's source to cross-build it.
+    packages+=(wine wine64 googletest)
 fi
 
 if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then

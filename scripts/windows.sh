@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Builds the swarm for 64-bit Windows on Debian: build-windows/swarm-VERSION-
+# windows-x86_64.zip, holding swarm.exe (static, one file), README.txt and
+# LICENSE.txt. The Allegro library is cross-built once from Debian's own
+# source package, checked against the SHA-256 pinned in cmake/windows/, and
+# reused after. The zip is the same bytes for the same commit.
+# With --test it also runs the Windows tests under Wine (tests/windows/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+out=$PWD/build-windows
+deps=$out/deps
+toolchain=$PWD/cmake/windows/mingw-w64.cmake
+read -r source_sha tarball_name <cmake/windows/allegro.sha256
+tarball=$deps/$tarball_name
+
+testing=no
+[ "${1:-}" = "--test" ] && testing=yes
+if [ $testing = yes ]; then scripts/setup.sh --windows-test; else scripts/setup.sh --windows; fi
+
+# Every time stamp in the zip, and swarm.exe's own, is the last commit's.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+fi
+export SOURCE_DATE_EPOCH
+
+# Whether the library's source tarball is there, as pinned.
+source_ok() {
+    [ -f "$tarball" ] && [ "$(sha256sum "$tarball" | cut -d' ' -f1)" = "$source_sha" ]
+}
+
+# Fetches the library's source with the system's apt, from the same Debian
+# archive and suites as the system's own package lists, through a private
+# list of deb-src lines: the system's apt configuration is left alone.
+fetch_source() {
+    source_ok && return
+    local apt_dir=$deps/apt
+    rm -rf "$apt_dir"
+    mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+    # One-line lists: each deb line of Debian's main archive, as deb-src.
+    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+        sed -n 's|^deb \(\[[^]]*\] \)\{0,1\}\(\S*/debian/\{0,1\}\) |deb-src \1\2 |p' >"$apt_dir/parts/swarm.list"
+    # deb822 sources: each stanza of Debian's main archive, as deb-src.
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        awk -v RS= -v ORS='\n\n' '/URIs:[^\n]*\/debian\/?(\n|$)/ && /Types:[^\n]*deb/ {
+            sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+    done >"$apt_dir/parts/swarm.sources"
+    local apt=(apt-get -q -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/parts"
+               -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+               -o Debug::NoLocking=true)
+    "${apt[@]}" update >/dev/null
+    # The packaging tarball is not needed, and has been missing from the
+    # archive: only the original source must come.
+    (cd "$deps" && "${apt[@]}" source --download-only allegro4.4 >/dev/null 2>&1) || true
+    if ! source_ok; then
+        echo "windows: $tarball_name missing or not the pinned one ($source_sha)" >&2
+        exit 1
+    fi
+}
+
+# Builds the library into $deps/NAME, once. With plain_input, keyboard and
+# mouse are opened as DirectInput's plain devices, which Wine knows, rather
+# than the Em2 ones Windows offers: the build the input tests run under Wine.
+build_allegro() {
+    local name=$1 plain_input=$2
+    local prefix=$deps/$name
+    [ -f "$prefix/lib/liballeg.a" ] && [ "$(cat "$prefix/source.sha256" 2>/dev/null)" = "$source_sha" ] && return
+    local work=$deps/src-$name
+    rm -rf "$work" "$prefix"
+    mkdir -p "$work"
+    tar xzf "$tarball" -C "$work" --strip-components=1
+    if [ "$plain_input" = yes ]; then
+        sed -i 's/GUID_SysKeyboardEm2/GUID_SysKeyboard/' "$work/src/win/wkeybd.c"
+        sed -i 's/GUID_SysMouseEm2/GUID_SysMouse/' "$work/src/win/wmouse.c"
+    fi
+    echo "windows: building the Allegro library ($name)"
+    cmake -S "$work" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DSHARED=OFF -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF \
+        -DWANT_DOCS=OFF -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF >/dev/null
+    cmake --build "$work/build" -j "$jobs" >/dev/null
+    cmake --install "$work/build" >/dev/null
+    echo "$source_sha" >"$prefix/source.sha256"
+    rm -rf "$work"
+}
+
+# Builds the program (and with tests, the unit tests) against library NAME
+# in $out/NAME-build.
+build_swarm() {
+    local name=$1 tests=$2
+    cmake -S . -B "$out/$name-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DSWARM_ALLEGRO_PREFIX="$deps/$name" -DSWARM_TESTS="$tests" -DSWARM_BENCH=OFF \
+        -DSWARM_GTEST_SOURCE=/usr/src/googletest >/dev/null
+    cmake --build "$out/$name-build" -j "$jobs" >/dev/null
+}
+
+mkdir -p "$deps"
+fetch_source
+build_allegro allegro no
+build_swarm allegro OFF
+version=$(sed -n 's/^project(swarm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip=$out/swarm-$version-windows-x86_64.zip
+python3 scripts/windows_zip.py "$zip" "$SOURCE_DATE_EPOCH" \
+    swarm.exe="$out/allegro-build/swarm.exe" README.txt=data/windows/README.txt LICENSE.txt=LICENSE
+echo "windows: $zip"
+
+if [ $testing = yes ]; then
+    build_allegro allegro-plain-input yes
+    build_swarm allegro-plain-input ON
+    tests/windows/run.sh "$out" "$zip"
+fi
