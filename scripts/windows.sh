@@ -38,7 +38,7 @@ fetch_source() {
     rm -rf "$apt_dir"
     mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
     # One-line lists: each deb line of Debian's main archive, as deb-src.
-    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+    { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
         sed -n 's|^deb \(\[[^]]*\] \)\{0,1\}\(\S*/debian/\{0,1\}\) |deb-src \1\2 |p' >"$apt_dir/parts/swarm.list"
     # deb822 sources: each stanza of Debian's main archive, as deb-src.
     for f in /etc/apt/sources.list.d/*.sources; do
@@ -75,37 +75,73 @@ build_allegro() {
         sed -i 's/GUID_SysMouseEm2/GUID_SysMouse/' "$work/src/win/wmouse.c"
     fi
     echo "windows: building the Allegro library ($name)"
-    cmake -S "$work" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DSHARED=OFF -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF \
-        -DWANT_DOCS=OFF -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF >/dev/null
-    cmake --build "$work/build" -j "$jobs" >/dev/null
-    cmake --install "$work/build" >/dev/null
+    local log=$deps/$name.log
+    {
+        cmake -S "$work" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DSHARED=OFF -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF \
+            -DWANT_TESTS=OFF -DWANT_DOCS=OFF -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF \
+            -DWANT_JPGALLEG=OFF &&
+            cmake --build "$work/build" -j "$jobs" &&
+            cmake --install "$work/build"
+    } >"$log" 2>&1 || {
+        cat "$log" >&2
+        echo "windows: the library did not build; the log above is in $log" >&2
+        exit 1
+    }
     echo "$source_sha" >"$prefix/source.sha256"
     rm -rf "$work"
 }
 
-# Builds the program (and with tests, the unit tests) against library NAME
-# in $out/NAME-build.
+# Builds the program, and with tests=ON the unit tests, against library LIB
+# in $out/DIR.
 build_swarm() {
-    local name=$1 tests=$2
-    cmake -S . -B "$out/$name-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DSWARM_ALLEGRO_PREFIX="$deps/$name" -DSWARM_TESTS="$tests" -DSWARM_BENCH=OFF \
-        -DSWARM_GTEST_SOURCE=/usr/src/googletest >/dev/null
-    cmake --build "$out/$name-build" -j "$jobs" >/dev/null
+    local lib=$1 dir=$2 tests=$3
+    cmake -S . -B "$out/$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DSWARM_ALLEGRO_PREFIX="$deps/$lib" -DSWARM_TESTS="$tests" >/dev/null
+    cmake --build "$out/$dir" -j "$jobs" >/dev/null
+}
+
+# Packs the zip ZIP from the swarm.exe in $out/DIR.
+pack() {
+    python3 scripts/windows_zip.py "$1" "$SOURCE_DATE_EPOCH" swarm.exe="$out/$2/swarm.exe" \
+        README.txt=data/windows/README.txt LICENSE.txt=LICENSE
 }
 
 mkdir -p "$deps"
 fetch_source
 build_allegro allegro no
-build_swarm allegro OFF
+build_swarm allegro allegro-build OFF
 version=$(sed -n 's/^project(swarm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 zip=$out/swarm-$version-windows-x86_64.zip
-python3 scripts/windows_zip.py "$zip" "$SOURCE_DATE_EPOCH" \
-    swarm.exe="$out/allegro-build/swarm.exe" README.txt=data/windows/README.txt LICENSE.txt=LICENSE
+pack "$zip" allegro-build
 echo "windows: $zip"
+[ $testing = yes ] || exit 0
 
-if [ $testing = yes ]; then
-    build_allegro allegro-plain-input yes
-    build_swarm allegro-plain-input ON
-    tests/windows/run.sh "$out" "$zip"
+# The same commit gives the same bytes: the program built again from
+# scratch in another folder, and packed again.
+rm -rf "$out/again"
+build_swarm allegro again OFF
+pack "$out/again.zip" again
+if ! cmp "$zip" "$out/again.zip"; then
+    echo "windows: a second build packed other bytes" >&2
+    exit 1
 fi
+echo "windows: a second build packs the same bytes"
+rm -rf "$out/again" "$out/again.zip"
+
+# The unit tests, cross-built and run under Wine, with the library that
+# opens DirectInput's plain devices, which Wine knows; its swarm.exe is the
+# one the input tests run.
+build_allegro allegro-plain-input yes
+build_swarm allegro-plain-input allegro-plain-input-build ON
+export WINEDEBUG=-all WINEPREFIX=$out/wine
+[ -d "$WINEPREFIX" ] || env -u DISPLAY wineboot -i >/dev/null 2>&1
+(cd "$out/allegro-plain-input-build" && ctest --output-on-failure)
+wineserver -k || true
+unset WINEPREFIX
+
+# swarm.exe under Wine on the suite's private X servers.
+cmake -S . -B "$out/native" -DSWARM_TESTS=ON -DSWARM_BENCH=OFF -DSWARM_WINDOWS_BUILD="$out" >/dev/null
+cmake --build "$out/native" --target windows_test -j "$jobs" >/dev/null
+cd "$out/native"
+ctest -L windows --output-on-failure

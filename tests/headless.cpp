@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
-#include <dlfcn.h>
 #include <optional>
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#endif
 #include <gtest/gtest.h>
 
 #include "headless.h"
@@ -17,10 +19,30 @@ static std::deque<int> scripted;  // values served before anything else
 static std::optional<int> forever;  // served once the script runs out
 static long taken;                // draws since the last reset
 
+#if defined(_WIN32)
+// Windows has no way to reach the C runtime's own rand() past this one: a
+// generator of the suite's own serves instead, over the C runtime's range,
+// and srand() seeds it.
+static unsigned state = 1;
+
+static int real()
+{
+    state = state * 214013u + 2531011u;
+    return static_cast<int>(state >> 16 & RAND_MAX);
+}
+
+extern "C" void srand(unsigned seed) noexcept
+{
+    state = seed;
+}
+#endif
+
 // The program's code calls this in place of the C library's rand().
 extern "C" int rand() noexcept
 {
+#if !defined(_WIN32)
     static auto real = reinterpret_cast<int (*)()>(dlsym(RTLD_NEXT, "rand"));
+#endif
     taken++;
     if (scripted.empty())
         return forever ? *forever : real();

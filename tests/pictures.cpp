@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 #include "xclient.h"
@@ -16,32 +17,54 @@ namespace {
 
 constexpr int LIT = 500;  // lit pixels that show the program drawing
 
-// Lit pixels in the part of window w that is on screen; 0 when it is not
-// shown. The server refuses to read any part of a window off the screen,
-// which a window manager's frame pushes its bottom rows to.
-int lit_pixels(Display *dpy, Window w)
+// Appends image's pixels to pixels as 0xRRGGBB, row by row: straight from
+// its data where it holds 32-bit pixels, as every server here sends them,
+// for XGetPixel per pixel costs more than the rest of a test's poll.
+void append_pixels(XImage *image, std::vector<unsigned> &pixels)
 {
+    pixels.reserve(pixels.size() + size_t(image->width) * image->height);
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+    for (int y = 0; y < image->height; y++) {
+        const auto *row = reinterpret_cast<const uint32_t *>(image->data + size_t(y) * image->bytes_per_line);
+        for (int x = 0; x < image->width; x++)
+            pixels.push_back((direct ? row[x] : XGetPixel(image, x, y)) & 0xFFFFFF);
+    }
+}
+
+// The part of window w that is on screen; empty when it is not shown. The
+// server refuses to read any part of a window off the screen, which a window
+// manager's frame pushes its bottom rows to.
+Picture shown_part(Display *dpy, Window w)
+{
+    Picture picture;
     XWindowAttributes attr, screen;
     Window child;
     int left, top;
     if (!XGetWindowAttributes(dpy, w, &attr) || attr.map_state != IsViewable ||
         !XGetWindowAttributes(dpy, attr.root, &screen) ||
         !XTranslateCoordinates(dpy, w, attr.root, 0, 0, &left, &top, &child))
-        return 0;
+        return picture;
     const int x0 = std::max(0, -left), y0 = std::max(0, -top);
     const int width = std::min(attr.width, screen.width - left) - x0;
     const int height = std::min(attr.height, screen.height - top) - y0;
     if (width <= 0 || height <= 0)
-        return 0;
+        return picture;
     XImage *image = XGetImage(dpy, w, x0, y0, width, height, AllPlanes, ZPixmap);
     if (image == nullptr)
-        return 0;
-    int lit = 0;
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            lit += (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+        return picture;
+    picture.width = width;
+    picture.height = height;
+    append_pixels(image, picture.pixels);
     XDestroyImage(image);
-    return lit;
+    return picture;
+}
+
+// Lit pixels in the part of window w that is on screen; 0 when it is not
+// shown.
+int lit_pixels(Display *dpy, Window w)
+{
+    const Picture picture = shown_part(dpy, w);
+    return std::count_if(picture.pixels.begin(), picture.pixels.end(), [](unsigned p) { return p != 0; });
 }
 
 // _NET_WM_ICON's images: each a width, a height, then its pixels.
@@ -112,13 +135,22 @@ std::vector<unsigned> screenshot(const std::string &display)
     XGetWindowAttributes(x.dpy, root, &attr);
     XImage *image = XGetImage(x.dpy, root, 0, 0, attr.width, attr.height, AllPlanes, ZPixmap);
     if (image != nullptr) {
-        pixels.reserve(attr.width * attr.height);
-        for (int y = 0; y < attr.height; y++)
-            for (int x = 0; x < attr.width; x++)
-                pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+        append_pixels(image, pixels);
         XDestroyImage(image);
     }
     return pixels;
+}
+
+Picture window_picture(const std::string &display, const std::string &title)
+{
+    Onlooker x(display);
+    std::vector<Window> windows;
+    if (x.dpy != nullptr)
+        find_titled(x.dpy, DefaultRootWindow(x.dpy), title, windows);
+    for (Window w : windows)
+        if (Picture picture = shown_part(x.dpy, w); !picture.pixels.empty())
+            return picture;
+    return {};
 }
 
 Picture window_icon(const std::string &display)

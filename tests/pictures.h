@@ -26,6 +26,10 @@ struct WindowIdentity {
 // cannot be read.
 std::vector<unsigned> screenshot(const std::string &display);
 
+// The part on screen of the first shown window titled title on display, as
+// 0xRRGGBB values; empty when there is none.
+Picture window_picture(const std::string &display, const std::string &title);
+
 // The icon the first top-level window with one on display asks to be shown
 // with; empty when there is none.
 Picture window_icon(const std::string &display);

@@ -88,7 +88,8 @@ std::vector<std::string> stat_fields(pid_t pid)
 
 Program::Program(const std::string &display, const std::vector<std::string> &args,
                  const std::vector<std::string> &env,
-                 const std::function<void(const std::string &folder)> &prepare)
+                 const std::function<void(const std::string &folder)> &prepare,
+                 const std::vector<std::string> &command)
 {
     // The program's guard outlives it; it comes to us, not to init, when
     // the program ends, so that the test sees it end and reaps it.
@@ -115,11 +116,15 @@ Program::Program(const std::string &display, const std::vector<std::string> &arg
             setenv("DISPLAY", display.c_str(), 1);
         for (const std::string &setting : env)
             putenv(const_cast<char *>(setting.c_str()));
-        std::vector<char *> argv = {const_cast<char *>(SWARM_PATH)};
+        std::vector<char *> argv;
+        for (const std::string &c : command)
+            argv.push_back(const_cast<char *>(c.c_str()));
+        if (argv.empty())
+            argv.push_back(const_cast<char *>(SWARM_PATH));
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
-        execv(SWARM_PATH, argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
 }

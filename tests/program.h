@@ -15,9 +15,12 @@ class Program {
 public:
     // Starts it with these arguments and DISPLAY (none when display is empty),
     // plus any extra NAME=VALUE settings, once prepare has seen its folder.
+    // command, where given, is what runs it in place of the program built
+    // here: the Windows build under Wine, say.
     Program(const std::string &display, const std::vector<std::string> &args = {},
             const std::vector<std::string> &env = {},
-            const std::function<void(const std::string &folder)> &prepare = nullptr);
+            const std::function<void(const std::string &folder)> &prepare = nullptr,
+            const std::vector<std::string> &command = {});
     // Kills it and its guard if they still run, and removes its folder.
     ~Program();
     Program(const Program &) = delete;

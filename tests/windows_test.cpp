@@ -1,0 +1,372 @@
+// The Windows build, swarm.exe, under Wine on the servers the other tests
+// use: Xorg's dummy driver for full screen, Xvfb with openbox for a window.
+// Wine's DirectInput lacks the keyboard and mouse devices the library asks
+// Windows for, so the input cases run the build whose library asks for the
+// plain ones (SWARM_EXE_PLAIN_INPUT); everything else runs the shipped one.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+
+#include "xsession.h"
+
+#if !defined(SWARM_EXE) || !defined(SWARM_EXE_PLAIN_INPUT)
+#error "SWARM_EXE and SWARM_EXE_PLAIN_INPUT must name the Windows builds under test"
+#endif
+
+namespace {
+
+constexpr int W = 800, H = 600;       // the field, pixels
+constexpr int START_MS = 30000;       // time allowed for the first picture under Wine
+constexpr int EXIT_MS = 10000;        // time allowed to end after a key or a close
+constexpr int SQUARE_AREA = 6 * 6;    // pixels of one square
+constexpr int FEWEST_SQUARES = 150;   // of 300: some overlap, some are nearly black
+
+// How many times each case runs: SWARM_WINDOWS_RUNS, or else 3.
+int runs()
+{
+    const char *env = std::getenv("SWARM_WINDOWS_RUNS");
+    const int n = env != nullptr ? std::atoi(env) : 0;
+    return n > 0 ? n : 3;
+}
+
+// A Wine prefix of the suite's own, made once, and its server ended at the end.
+class WinePrefix : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        folder_ = scratch_folder("swarm-wine");
+        setenv("WINEPREFIX", folder_.c_str(), 1);
+        setenv("WINEDEBUG", "-all", 1);
+        // No display while Wine makes its prefix: nothing to show.
+        ASSERT_EQ(std::system("env -u DISPLAY wineboot -i >/dev/null 2>&1"), 0) << "wineboot -i";
+        end_wine_session();
+    }
+
+    // Ends Wine's session and waits for its server. Wine keeps its server and
+    // desktop process a few seconds past its last program, bound to the
+    // display they started on; a program started meanwhile on another
+    // display (each test has a server of its own) gets that desktop, and
+    // its window or mode fails. One user's desktop never changes display.
+    static void end_wine_session() { std::system("wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1"); }
+
+    void TearDown() override
+    {
+        end_wine_session();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        // Wine's server leaves its socket's folder, wine-XXXXXX, in TMPDIR.
+        const std::filesystem::path tmp = std::filesystem::path(folder_).parent_path();
+        for (const auto &entry : std::filesystem::directory_iterator(tmp, ignored))
+            if (entry.path().filename().string().rfind("wine-", 0) == 0)
+                std::filesystem::remove_all(entry.path(), ignored);
+    }
+
+private:
+    std::string folder_;
+};
+
+// A desktop the Windows build runs on.
+enum class Desk {
+    full_screen,  // Xorg's dummy driver, with an 800x600 mode: the library's autodetection
+    window,       // Xvfb with openbox, and the library asked for its windowed (GDI) driver
+};
+
+const char *desk_name(Desk desk)
+{
+    return desk == Desk::full_screen ? "full_screen" : "window";
+}
+
+// swarm.exe running under Wine on a desktop of one kind, copied into the
+// program's folder with the library's configuration beside it.
+struct WineSession {
+    std::unique_ptr<XServer> x;
+    std::unique_ptr<WindowManager> openbox;
+    std::unique_ptr<Program> swarm;
+
+    WineSession(Desk desk, const char *exe, const std::string &config = "")
+    {
+        x = std::make_unique<XServer>(desk == Desk::full_screen ? XServer::Kind::xorg : XServer::Kind::xvfb);
+        if (desk == Desk::window)
+            openbox = std::make_unique<WindowManager>(*x);
+        const std::string cfg = !config.empty() ? config
+                                : desk == Desk::window ? "[graphics]\ngfx_card = GDI\n"
+                                                       : "";
+        swarm = std::make_unique<Program>(
+            x->name(), std::vector<std::string>{}, std::vector<std::string>{},
+            [&](const std::string &folder) {
+                std::filesystem::copy_file(exe, folder + "/swarm.exe");
+                if (!cfg.empty())
+                    std::ofstream(folder + "/allegro.cfg") << cfg;
+            },
+            std::vector<std::string>{"wine", "swarm.exe"});
+    }
+
+    ~WineSession()
+    {
+        swarm.reset();
+        WinePrefix::end_wine_session();
+    }
+
+    // The field as shown: the window's picture, or the screen's top-left
+    // 800x600, where full screen puts it.
+    Picture field() const
+    {
+        if (openbox)
+            return window_picture(x->name(), "swarm");
+        Picture shot;
+        std::vector<unsigned> root = screenshot(x->name());
+        const int width = static_cast<int>(root.size()) / std::max(1, screen_height());
+        if (root.empty() || width < W)
+            return shot;
+        shot.width = W;
+        shot.height = H;
+        for (int y = 0; y < H; y++)
+            for (int x0 = 0; x0 < W; x0++)
+                shot.pixels.push_back(root[y * width + x0]);
+        return shot;
+    }
+
+    // The screen's height now.
+    int screen_height() const
+    {
+        Onlooker o(x->name());
+        return o.dpy != nullptr ? DisplayHeight(o.dpy, DefaultScreen(o.dpy)) : 0;
+    }
+
+    // Whether the field shows within ms milliseconds: 800x600 with the swarm on it.
+    bool shows_field(int ms) const
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do {
+            if (squares(field()) >= FEWEST_SQUARES)
+                return true;
+            pause_ms(200);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    // Gives the window the X focus, without which Wine passes it no key.
+    bool focus() const
+    {
+        return x->xdotool("search --name '^swarm$' windowactivate --sync") ||
+               x->xdotool("search --name '^swarm$' windowfocus --sync");
+    }
+
+    // How many squares a picture of the field holds, from its lit area off the
+    // crosshair: overlapping squares count as fewer.
+    static int squares(const Picture &field)
+    {
+        if (field.width != W || field.height != H)
+            return 0;
+        long lit = 0;
+        const unsigned cross = crosshair(field);
+        for (unsigned p : field.pixels)
+            lit += p != 0 && p != cross;
+        return static_cast<int>(lit / SQUARE_AREA);
+    }
+
+    // The crosshair's colour: the one colour of the longest lit row.
+    static unsigned crosshair(const Picture &field)
+    {
+        for (int y = 0; y < field.height; y++) {
+            const unsigned first = field.at(0, y);
+            bool whole = first != 0;
+            for (int x0 = 1; whole && x0 < field.width; x0++)
+                whole = field.at(x0, y) == first;
+            if (whole)
+                return first;
+        }
+        return 0;
+    }
+
+    // Where the crosshair crosses: its full row and column, or -1, -1.
+    static std::pair<int, int> crossing(const Picture &field)
+    {
+        const unsigned colour = crosshair(field);
+        int row = -1, column = -1;
+        for (int y = 0; y < field.height && colour != 0; y++) {
+            bool whole = true;
+            for (int x0 = 0; whole && x0 < field.width; x0++)
+                whole = field.at(x0, y) == colour;
+            if (whole)
+                row = y;
+        }
+        for (int x0 = 0; x0 < field.width && colour != 0; x0++) {
+            bool whole = true;
+            for (int y = 0; whole && y < field.height; y++)
+                whole = field.at(x0, y) == colour;
+            if (whole)
+                column = x0;
+        }
+        return {column, row};
+    }
+};
+
+class Starts : public testing::TestWithParam<Desk> {};
+
+TEST_P(Starts, DrawsTheFieldEveryTime)
+{
+    if (GetParam() == Desk::full_screen)
+        if (const std::string why = xorg_unavailable(); !why.empty())
+            GTEST_SKIP() << why;
+    long slowest = 0;
+    for (int run = 0; run < runs(); run++) {
+        SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(runs()));
+        const auto since = std::chrono::steady_clock::now();
+        WineSession session(GetParam(), SWARM_EXE);
+        ASSERT_TRUE(session.shows_field(START_MS)) << "no 800x600 field with the swarm on it: " << fate(*session.swarm)
+                                                   << "; squares seen: " << WineSession::squares(session.field());
+        const auto took = std::chrono::steady_clock::now() - since;
+        slowest = std::max(slowest, long(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+        EXPECT_TRUE(session.swarm->running()) << fate(*session.swarm);
+    }
+    RecordProperty("slowest_start_ms", static_cast<int>(slowest));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wine, Starts, testing::Values(Desk::full_screen, Desk::window),
+                         [](const testing::TestParamInfo<Desk> &info) { return desk_name(info.param); });
+
+TEST(Wine, CloseButtonEndsWithStatusZero)
+{
+    for (int run = 0; run < runs(); run++) {
+        SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(runs()));
+        WineSession session(Desk::window, SWARM_EXE);
+        ASSERT_TRUE(session.shows_field(START_MS)) << fate(*session.swarm);
+        ASSERT_TRUE(session.x->wmctrl("-c swarm")) << "wmctrl found no window titled swarm to close";
+        EXPECT_TRUE(ends_with_status(*session.swarm, 0, EXIT_MS)) << "after the window manager closed it";
+        std::string text;
+        EXPECT_FALSE(session.swarm->error_file(text)) << "ferr.txt written: " << text;
+    }
+}
+
+TEST(Wine, ALogoffEndsWithStatusZero)
+{
+    WineSession session(Desk::window, SWARM_EXE);
+    ASSERT_TRUE(session.shows_field(START_MS)) << fate(*session.swarm);
+    // Ends the Wine session as a Windows logoff does: WM_QUERYENDSESSION,
+    // then WM_ENDSESSION, to every window.
+    ASSERT_EQ(std::system(("DISPLAY=" + session.x->name() + " wineboot -e >/dev/null 2>&1").c_str()), 0);
+    EXPECT_TRUE(ends_with_status(*session.swarm, 0, EXIT_MS)) << "after the logoff";
+}
+
+TEST(Wine, AModeThatCannotBeSetLeavesTheLibrarysWords)
+{
+    // DirectDraw overlays, which Wine lacks, make the mode fail after the
+    // library itself came up.
+    for (int run = 0; run < runs(); run++) {
+        SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(runs()));
+        WineSession session(Desk::window, SWARM_EXE, "[graphics]\ngfx_card = DXOV\n");
+        ASSERT_TRUE(ends_with_status(*session.swarm, 1, START_MS));
+        std::string text;
+        ASSERT_TRUE(session.swarm->error_file(text)) << "no ferr.txt";
+        EXPECT_EQ(text, "Overlays not supported") << "the library's own text, with no line end";
+    }
+}
+
+// Input, with the build whose library opens DirectInput's plain devices.
+class Input : public testing::Test {
+protected:
+    std::unique_ptr<WineSession> session;
+
+    void SetUp() override
+    {
+        session = std::make_unique<WineSession>(Desk::window, SWARM_EXE_PLAIN_INPUT);
+        ASSERT_TRUE(session->shows_field(START_MS)) << fate(*session->swarm);
+        ASSERT_TRUE(session->focus()) << "the window never took the focus";
+    }
+
+    // Moves the pointer by dx, dy in steps small enough for the library's
+    // relative mouse, which takes a jump for a throw to the field's edge.
+    void nudge(int dx, int dy)
+    {
+        const int steps = std::max(std::abs(dx), std::abs(dy)) / 4 + 1;
+        for (int i = 0; i < steps; i++) {
+            session->x->xdotool("mousemove_relative -- " + std::to_string(dx / steps) + " " +
+                                std::to_string(dy / steps));
+            pause_ms(10);
+        }
+    }
+
+    // Where the crosshair crosses once it stops moving.
+    std::pair<int, int> settled_crossing()
+    {
+        std::pair<int, int> last{-2, -2};
+        for (int tries = 0; tries < 50; tries++) {
+            pause_ms(100);
+            const std::pair<int, int> now = WineSession::crossing(session->field());
+            if (now == last && now.first >= 0)
+                return now;
+            last = now;
+        }
+        return last;
+    }
+};
+
+TEST_F(Input, TheCrosshairFollowsTheMouse)
+{
+    const std::pair<int, int> before = settled_crossing();
+    ASSERT_GE(before.first, 0) << "no crosshair";
+    nudge(-120, 80);
+    const std::pair<int, int> after = settled_crossing();
+    EXPECT_LT(after.first, before.first) << "the vertical line moved left with the mouse";
+    EXPECT_GT(after.second, before.second) << "the horizontal line moved down with the mouse";
+    nudge(200, -160);
+    const std::pair<int, int> back = settled_crossing();
+    EXPECT_GT(back.first, after.first) << "and right again";
+    EXPECT_LT(back.second, after.second) << "and up again";
+}
+
+TEST_F(Input, EnterChangesThePalette)
+{
+    // Colours seen before, and after Enter: a new palette shows new colours.
+    std::set<unsigned> before;
+    for (unsigned p : session->field().pixels)
+        before.insert(p);
+    ASSERT_TRUE(session->x->xdotool("keydown Return"));
+    pause_ms(300);
+    session->x->xdotool("keyup Return");
+    pause_ms(200);
+    int fresh = 0;
+    for (unsigned p : session->field().pixels)
+        fresh += before.count(p) == 0;
+    EXPECT_GT(fresh, 1000) << "pixels in colours not seen before Enter";
+}
+
+struct EscapeCase {
+    const char *name;
+    const char *keys;  // what xdotool sends
+};
+
+class EscapeUnderWine : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeUnderWine, EndsWithStatusZero)
+{
+    for (int run = 0; run < runs(); run++) {
+        SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(runs()));
+        WineSession session(Desk::window, SWARM_EXE_PLAIN_INPUT);
+        ASSERT_TRUE(session.shows_field(START_MS)) << fate(*session.swarm);
+        ASSERT_TRUE(session.focus()) << "the window never took the focus";
+        ASSERT_TRUE(session.x->xdotool(GetParam().keys));
+        EXPECT_TRUE(ends_with_status(*session.swarm, 0, EXIT_MS)) << "after " << GetParam().name;
+        session.x->xdotool("keyup Escape");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, EscapeUnderWine,
+                         testing::Values(EscapeCase{"tap", "key Escape"}, EscapeCase{"hold", "keydown Escape"}),
+                         [](const testing::TestParamInfo<EscapeCase> &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new WinePrefix);
+    return RUN_ALL_TESTS();
+}
