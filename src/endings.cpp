@@ -1,27 +1,23 @@
-// Endings: the quit signals a desktop session sends, a display that cannot
-// be opened, is lost or refuses a request, and the error file that says why.
-// Built for POSIX systems, and for X11 where the library draws through it;
-// elsewhere the calls do nothing, or the least that keeps the program honest.
+// Endings, POSIX side: the quit signals a desktop session sends, a display
+// that cannot be opened, is lost or refuses a request, and the error file
+// that says why. The display's part is built for X11, where the library
+// draws through it; endings_windows.cpp is the Windows side.
 
 #include "endings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__unix__)
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
+
 #if defined(SWARM_X11)
 #include <X11/Xlib.h>
 #endif
 
 volatile std::sig_atomic_t fin_demandee = 0;
-
-#if defined(__unix__)
 
 // Writes all of texte to fd, as far as it goes.
 static void ecris(int fd, const char *texte)
@@ -65,21 +61,6 @@ void ecrit_erreur(const char *fichier, const char *texte)
     }
     close(fd);
 }
-
-#else
-
-void ecrit_erreur(const char *fichier, const char *texte)
-{
-    FILE *f = fopen(fichier, "w");
-    if (f == nullptr) {
-        fprintf(stderr, "swarm: %s was not written: it cannot be created\n", fichier);
-        return;
-    }
-    fprintf(f, "%s", texte);
-    fclose(f);
-}
-
-#endif
 
 #if defined(SWARM_X11)
 
@@ -204,8 +185,6 @@ const char *pourquoi_pas_d_affichage()
 
 #endif
 
-#if defined(__unix__)
-
 // The signals a user or a session sends to ask for a quit.
 constexpr int SIGNAUX_DE_FIN[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -255,15 +234,3 @@ void ecoute_signaux()
     sigset_t signaux = signaux_de_fin();
     sigprocmask(SIG_UNBLOCK, &signaux, nullptr);
 }
-
-#else
-
-void retient_signaux()
-{
-}
-
-void ecoute_signaux()
-{
-}
-
-#endif

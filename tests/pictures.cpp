@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int LIT = 500;  // lit pixels that show the program drawing
+constexpr int FIELD_WIDTH = 800, FIELD_HEIGHT = 600;  // the program's field, pixels
 
 // Appends image's pixels to pixels as 0xRRGGBB, row by row: straight from
 // its data where it holds 32-bit pixels, as every server here sends them,
@@ -207,8 +208,21 @@ std::vector<WindowIdentity> identities(const std::string &display, const std::st
 
 bool wait_for_picture(const std::string &display, int ms)
 {
+    // Full screen draws the field at the screen's top left; the rest of a
+    // screen wider than the field, several monitors' worth, is not read.
     return wait_until(ms, [&] {
-        std::vector<unsigned> shot = screenshot(display);
+        Onlooker x(display);
+        if (x.dpy == nullptr)
+            return false;
+        const int screen = DefaultScreen(x.dpy);
+        const int width = std::min(DisplayWidth(x.dpy, screen), FIELD_WIDTH);
+        const int height = std::min(DisplayHeight(x.dpy, screen), FIELD_HEIGHT);
+        XImage *image = XGetImage(x.dpy, DefaultRootWindow(x.dpy), 0, 0, width, height, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        std::vector<unsigned> shot;
+        append_pixels(image, shot);
+        XDestroyImage(image);
         return std::count_if(shot.begin(), shot.end(), [](unsigned p) { return p != 0; }) > LIT;
     });
 }

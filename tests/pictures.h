@@ -39,8 +39,9 @@ Picture window_icon(const std::string &display);
 // window manager's hands, as a full-screen one does.
 std::vector<WindowIdentity> identities(const std::string &display, const std::string &title);
 
-// Waits until the screen of display shows at least a few hundred lit pixels:
-// the program is up and drawing. True if it happened within ms milliseconds.
+// Waits until the screen of display shows at least a few hundred lit pixels
+// in its top-left 800x600, where full screen puts the field: the program is
+// up and drawing. True if it happened within ms milliseconds.
 bool wait_for_picture(const std::string &display, int ms);
 
 // Waits until a window titled title on display shows at least a few hundred

@@ -443,17 +443,25 @@ struct ModeCase {
 
 void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.name; }
 
-// The mode of display, polled every few milliseconds, until it reads mode or
-// ms milliseconds pass; what it read last.
-std::string wait_for_mode(const std::string &display, const std::string &mode, int ms)
+// What read gives, read every 10 ms until done holds of it or ms
+// milliseconds pass; what it read last.
+std::string poll(const std::function<std::string()> &read, const std::function<bool(const std::string &)> &done,
+                 int ms)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    std::string now = screen_mode(display);
-    while (now != mode && std::chrono::steady_clock::now() < deadline) {
-        pause_ms(20);
-        now = screen_mode(display);
+    std::string now = read();
+    while (!done(now) && std::chrono::steady_clock::now() < deadline) {
+        pause_ms(10);
+        now = read();
     }
     return now;
+}
+
+// The mode of display, polled until it reads mode or ms milliseconds pass;
+// what it read last.
+std::string wait_for_mode(const std::string &display, const std::string &mode, int ms)
+{
+    return poll([&] { return screen_mode(display); }, [&](const std::string &now) { return now == mode; }, ms);
 }
 
 // Skips the test where Xorg's dummy driver cannot run, saying why.
@@ -596,30 +604,19 @@ struct LayoutCase {
 
 void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
 
-// The layout of display, polled, until it reads want or ms milliseconds pass;
+// The layout of display, polled until it reads want or ms milliseconds pass;
 // what it read last.
 std::string wait_for_layout(const std::string &display, const std::string &want, int ms)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    std::string now = layout(display);
-    while (now != want && std::chrono::steady_clock::now() < deadline) {
-        pause_ms(10);
-        now = layout(display);
-    }
-    return now;
+    return poll([&] { return layout(display); }, [&](const std::string &now) { return now == want; }, ms);
 }
 
 // The layout of display once the monitor at the origin shows 800x600, or what
 // it read last after ms milliseconds.
 std::string wait_for_origin_switch(const std::string &display, int ms)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    std::string now = layout(display);
-    while (now.rfind("DUMMY0 800x600+0+0", 0) != 0 && std::chrono::steady_clock::now() < deadline) {
-        pause_ms(10);
-        now = layout(display);
-    }
-    return now;
+    return poll([&] { return layout(display); },
+                [](const std::string &now) { return now.rfind("DUMMY0 800x600+0+0", 0) == 0; }, ms);
 }
 
 // Plugs in the monitors of a case on display.

@@ -421,8 +421,20 @@ RRMode closest_mode(Display *dpy, XRRScreenResources *resources, RROutput output
     return best;
 }
 
-// One look of the stand-in driver: clones VidMode's mode over every lit
-// monitor where none shows it.
+// VidMode's mode on dpy as "WIDTHxHEIGHT", or "".
+std::string vidmode_size(Display *dpy)
+{
+    int dotclock;
+    XF86VidModeModeLine line;
+    if (!XF86VidModeGetModeLine(dpy, DefaultScreen(dpy), &dotclock, &line))
+        return "";
+    if (line.privsize > 0)
+        XFree(line.c_private);
+    return std::to_string(line.hdisplay) + "x" + std::to_string(line.vdisplay);
+}
+
+// One look of the stand-in driver, once VidMode's mode has changed: clones
+// that mode over every lit monitor where none shows it.
 void clone_vidmode_switch(Display *dpy)
 {
     XGrabServer(dpy);
@@ -569,8 +581,14 @@ RealDriver::RealDriver(const std::string &display)
         // A display going away ends the stand-in, quietly.
         XSetIOErrorHandler([](Display *) -> int { _exit(0); });
         XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+        // A look at VidMode alone is cheap; the server is held only once its
+        // mode has changed.
+        std::string seen = vidmode_size(dpy);
         for (;;) {
-            clone_vidmode_switch(dpy);
+            const std::string now = vidmode_size(dpy);
+            if (now != seen)
+                clone_vidmode_switch(dpy);
+            seen = now;
             usleep(10000);
         }
     }

@@ -94,10 +94,10 @@ bool place_monitor(const std::string &display, const std::string &output, int wi
 // intel): they carry out every XFree86-VidMode switch by cloning the mode on
 // every lit monitor at 0,0, as the X server's xf86SetSingleMode does, and
 // RandR's clients see it. The dummy driver only books the switch; this
-// client watches VidMode's mode every 10 ms and, when no monitor shows a
-// mode of its size, sets every lit monitor to that size, or to its largest
-// mode no larger, at 0,0, holding the server meanwhile as one request would.
-// Stops when the object dies.
+// client watches VidMode's mode every 10 ms and, when it has changed to a
+// size no monitor shows, sets every lit monitor to that size, or to its
+// largest mode no larger, at 0,0, holding the server meanwhile as one
+// request would. Stops when the object dies.
 class RealDriver {
 public:
     explicit RealDriver(const std::string &display);
