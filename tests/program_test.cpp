@@ -596,6 +596,8 @@ enum class Monitors {
     panel,  // DUMMY0 at 1280x800, and right of it a laptop's panel at 1366x768 with no 800x600
 };
 
+constexpr int LAYOUT_RUNS = 10;  // runs of each layout case unless SWARM_ENDING_RUNS says otherwise
+
 struct LayoutCase {
     const char *name;
     Monitors monitors;
@@ -649,7 +651,9 @@ TEST_P(LayoutRestored, AfterEveryEnding)
         driver = std::make_unique<RealDriver>(display);
     });
     ASSERT_FALSE(HasFatalFailure());
-    const int runs = ending_runs();
+    // Eighteen cases at 30 runs would take the suite past its time: 10 here,
+    // and SWARM_ENDING_RUNS for the long run.
+    const int runs = ending_runs(LAYOUT_RUNS);
     int others_kept = 0;  // runs in which the other monitor kept its mode and place
     for (int run = 0; run < runs; run++) {
         SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
