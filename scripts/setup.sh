@@ -18,9 +18,10 @@ if [ "$mode" = "--test" ] || [ "$mode" = "--windows-test" ]; then
     # windowed mode; a Wayland compositor running X programs through
     # Xwayland; desktop-file-validate for the desktop entry.
     # Xorg's dummy video driver, whose screen switches modes as a monitor's
-    # does, and xrandr to plug more monitors into it.
+    # does, and xrandr to plug more monitors into it; xauth for a server that
+    # wants a cookie.
     packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps openbox wmctrl weston xwayland
-               desktop-file-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
+               desktop-file-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth)
 fi
 if [ "$mode" = "--windows" ] || [ "$mode" = "--windows-test" ]; then
     # MinGW-w64's compilers and Windows headers (DirectX among them), git for

@@ -199,7 +199,7 @@ XServer::XServer(Kind kind, const std::string &cookie)
             return;
         stop();
     }
-    throw std::runtime_error(kind == Kind::xvfb ? "no Xvfb could be started (is it installed?)"
+    throw std::runtime_error(kind != Kind::xorg ? "no Xvfb could be started (is it installed?)"
                                                 : "no Xorg could be started on any display");
 }
 
@@ -216,8 +216,8 @@ bool XServer::start(Kind kind, int n, const std::string &cookie)
     // Without -noreset a server resets whenever its last client leaves, and
     // refuses the next one meanwhile.
     std::vector<std::string> args;
-    if (kind == Kind::xvfb) {
-        args = {"Xvfb", display_, "-screen", "0", "800x600x24"};
+    if (kind == Kind::xvfb || kind == Kind::desktop) {
+        args = {"Xvfb", display_, "-screen", "0", kind == Kind::xvfb ? "800x600x24" : "1280x1024x24"};
     } else {
         folder_ = scratch_folder("swarm-xorg");
         std::ofstream(folder_ + "/xorg.conf") << XORG_CONF;

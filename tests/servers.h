@@ -10,7 +10,8 @@
 class XServer {
 public:
     enum class Kind {
-        xvfb,  // Xvfb, one 800x600 screen at 24 bits: no mode to switch to
+        xvfb,     // Xvfb, one 800x600 screen at 24 bits: no mode to switch to
+        desktop,  // Xvfb, one 1280x1024 screen at 24 bits: room for an 800x600 window and its frame
         xorg,  // Xorg's dummy driver at 1280x800, with 1024x768 and 800x600 modes; root only
     };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,9 @@ constexpr int START_MS = 30000;       // time allowed for the first picture unde
 constexpr int EXIT_MS = 10000;        // time allowed to end after a key or a close
 constexpr int SQUARE_AREA = 6 * 6;    // pixels of one square
 constexpr int FEWEST_SQUARES = 150;   // of 300: some overlap, some are nearly black
+constexpr int HIDDEN_MS = 5000;       // a window left this long at its first sliver is taken as hidden
+
+int hidden_starts = 0;  // starts in which Wine left the window hidden, and that were made again
 
 // How many times each case runs: SWARM_WINDOWS_RUNS, or else 3.
 int runs()
@@ -57,6 +61,7 @@ public:
 
     void TearDown() override
     {
+        printf("Wine left the window hidden in %d starts, each made again\n", hidden_starts);
         end_wine_session();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
@@ -74,7 +79,7 @@ private:
 // A desktop the Windows build runs on.
 enum class Desk {
     full_screen,  // Xorg's dummy driver, with an 800x600 mode: the library's autodetection
-    window,       // Xvfb with openbox, and the library asked for its windowed (GDI) driver
+    window,       // a larger Xvfb with openbox, and the library asked for its GDI window driver
 };
 
 const char *desk_name(Desk desk)
@@ -91,11 +96,14 @@ struct WineSession {
 
     WineSession(Desk desk, const char *exe, const std::string &config = "")
     {
-        x = std::make_unique<XServer>(desk == Desk::full_screen ? XServer::Kind::xorg : XServer::Kind::xvfb);
+        // The window and its frame fit the screen, so that the whole field
+        // shows. The GDI driver, as the DirectX one hangs in its shutdown
+        // under Wine.
+        x = std::make_unique<XServer>(desk == Desk::full_screen ? XServer::Kind::xorg : XServer::Kind::desktop);
         if (desk == Desk::window)
             openbox = std::make_unique<WindowManager>(*x);
         const std::string cfg = !config.empty() ? config
-                                : desk == Desk::window ? "[graphics]\ngfx_card = GDI\n"
+                                : desk == Desk::window ? "[graphics]\ngfx_card = GDIB\n"
                                                        : "";
         swarm = std::make_unique<Program>(
             x->name(), std::vector<std::string>{}, std::vector<std::string>{},
@@ -139,16 +147,47 @@ struct WineSession {
         return o.dpy != nullptr ? DisplayHeight(o.dpy, DefaultScreen(o.dpy)) : 0;
     }
 
-    // Whether the field shows within ms milliseconds: 800x600 with the swarm on it.
+    // Whether the field shows within ms milliseconds: 800x600 with the swarm
+    // on it. False sooner where Wine leaves the window hidden (see started).
     bool shows_field(int ms) const
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        int hidden_ms = 0;
         do {
             if (squares(field()) >= FEWEST_SQUARES)
                 return true;
+            hidden_ms = left_hidden() ? hidden_ms + 200 : 0;
+            if (hidden_ms >= HIDDEN_MS)
+                return false;
             pause_ms(200);
         } while (std::chrono::steady_clock::now() < deadline);
         return false;
+    }
+
+    // Whether the window titled swarm is still at the size and place Wine
+    // made it with, a sliver above the screen's top left.
+    bool left_hidden() const
+    {
+        if (!openbox)
+            return false;
+        Onlooker o(x->name());
+        std::vector<Window> windows;
+        if (o.dpy != nullptr)
+            find_titled(o.dpy, DefaultRootWindow(o.dpy), "swarm", windows);
+        for (Window w : windows) {
+            XWindowAttributes attr;
+            if (XGetWindowAttributes(o.dpy, w, &attr) && attr.width < 200 && attr.height < 10)
+                return true;
+        }
+        return false;
+    }
+
+    // What the field shows now, for a failure's message.
+    std::string seen() const
+    {
+        const Picture shot = field();
+        return fate(*swarm) + "; the field read " + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
+               " with " + std::to_string(squares(shot)) + " squares";
     }
 
     // Gives the window the X focus, without which Wine passes it no key.
@@ -208,6 +247,22 @@ struct WineSession {
     }
 };
 
+// swarm.exe started under Wine on a desktop of kind desk, once its field
+// shows, or as it is when it does not. Now and then (1 start in 12 here, with
+// a window manager and without) Wine leaves the program's window at the
+// size and place it was made with, 110x2 above the screen's top left, though
+// the library has sized it: a fault of Wine's, not the program's, which
+// Windows does not share. Such a start is made once more, and counted.
+std::unique_ptr<WineSession> started(Desk desk, const char *exe, const std::string &config = "")
+{
+    auto session = std::make_unique<WineSession>(desk, exe, config);
+    if (session->shows_field(START_MS) || !session->left_hidden())
+        return session;
+    hidden_starts++;
+    session.reset();
+    return std::make_unique<WineSession>(desk, exe, config);
+}
+
 class Starts : public testing::TestWithParam<Desk> {};
 
 TEST_P(Starts, DrawsTheFieldEveryTime)
@@ -219,12 +274,11 @@ TEST_P(Starts, DrawsTheFieldEveryTime)
     for (int run = 0; run < runs(); run++) {
         SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(runs()));
         const auto since = std::chrono::steady_clock::now();
-        WineSession session(GetParam(), SWARM_EXE);
-        ASSERT_TRUE(session.shows_field(START_MS)) << "no 800x600 field with the swarm on it: " << fate(*session.swarm)
-                                                   << "; squares seen: " << WineSession::squares(session.field());
+        auto session = started(GetParam(), SWARM_EXE);
+        ASSERT_TRUE(session->shows_field(START_MS)) << "no 800x600 field with the swarm on it: " << session->seen();
         const auto took = std::chrono::steady_clock::now() - since;
         slowest = std::max(slowest, long(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-        EXPECT_TRUE(session.swarm->running()) << fate(*session.swarm);
+        EXPECT_TRUE(session->swarm->running()) << fate(*session->swarm);
     }
     RecordProperty("slowest_start_ms", static_cast<int>(slowest));
 }
@@ -236,23 +290,23 @@ TEST(Wine, CloseButtonEndsWithStatusZero)
 {
     for (int run = 0; run < runs(); run++) {
         SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(runs()));
-        WineSession session(Desk::window, SWARM_EXE);
-        ASSERT_TRUE(session.shows_field(START_MS)) << fate(*session.swarm);
-        ASSERT_TRUE(session.x->wmctrl("-c swarm")) << "wmctrl found no window titled swarm to close";
-        EXPECT_TRUE(ends_with_status(*session.swarm, 0, EXIT_MS)) << "after the window manager closed it";
+        auto session = started(Desk::window, SWARM_EXE);
+        ASSERT_TRUE(session->shows_field(START_MS)) << session->seen();
+        ASSERT_TRUE(session->x->wmctrl("-c swarm")) << "wmctrl found no window titled swarm to close";
+        EXPECT_TRUE(ends_with_status(*session->swarm, 0, EXIT_MS)) << "after the window manager closed it";
         std::string text;
-        EXPECT_FALSE(session.swarm->error_file(text)) << "ferr.txt written: " << text;
+        EXPECT_FALSE(session->swarm->error_file(text)) << "ferr.txt written: " << text;
     }
 }
 
 TEST(Wine, ALogoffEndsWithStatusZero)
 {
-    WineSession session(Desk::window, SWARM_EXE);
-    ASSERT_TRUE(session.shows_field(START_MS)) << fate(*session.swarm);
+    auto session = started(Desk::window, SWARM_EXE);
+    ASSERT_TRUE(session->shows_field(START_MS)) << session->seen();
     // Ends the Wine session as a Windows logoff does: WM_QUERYENDSESSION,
     // then WM_ENDSESSION, to every window.
-    ASSERT_EQ(std::system(("DISPLAY=" + session.x->name() + " wineboot -e >/dev/null 2>&1").c_str()), 0);
-    EXPECT_TRUE(ends_with_status(*session.swarm, 0, EXIT_MS)) << "after the logoff";
+    ASSERT_EQ(std::system(("DISPLAY=" + session->x->name() + " wineboot -e >/dev/null 2>&1").c_str()), 0);
+    EXPECT_TRUE(ends_with_status(*session->swarm, 0, EXIT_MS)) << "after the logoff";
 }
 
 TEST(Wine, AModeThatCannotBeSetLeavesTheLibrarysWords)
@@ -276,8 +330,8 @@ protected:
 
     void SetUp() override
     {
-        session = std::make_unique<WineSession>(Desk::window, SWARM_EXE_PLAIN_INPUT);
-        ASSERT_TRUE(session->shows_field(START_MS)) << fate(*session->swarm);
+        session = started(Desk::window, SWARM_EXE_PLAIN_INPUT);
+        ASSERT_TRUE(session->shows_field(START_MS)) << session->seen();
         ASSERT_TRUE(session->focus()) << "the window never took the focus";
     }
 
@@ -349,12 +403,12 @@ TEST_P(EscapeUnderWine, EndsWithStatusZero)
 {
     for (int run = 0; run < runs(); run++) {
         SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(runs()));
-        WineSession session(Desk::window, SWARM_EXE_PLAIN_INPUT);
-        ASSERT_TRUE(session.shows_field(START_MS)) << fate(*session.swarm);
-        ASSERT_TRUE(session.focus()) << "the window never took the focus";
-        ASSERT_TRUE(session.x->xdotool(GetParam().keys));
-        EXPECT_TRUE(ends_with_status(*session.swarm, 0, EXIT_MS)) << "after " << GetParam().name;
-        session.x->xdotool("keyup Escape");
+        auto session = started(Desk::window, SWARM_EXE_PLAIN_INPUT);
+        ASSERT_TRUE(session->shows_field(START_MS)) << session->seen();
+        ASSERT_TRUE(session->focus()) << "the window never took the focus";
+        ASSERT_TRUE(session->x->xdotool(GetParam().keys));
+        EXPECT_TRUE(ends_with_status(*session->swarm, 0, EXIT_MS)) << "after " << GetParam().name;
+        session->x->xdotool("keyup Escape");
     }
 }
 
