@@ -98,6 +98,9 @@ build_swarm() {
     local lib=$1 dir=$2 tests=$3
     cmake -S . -B "$out/$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DSWARM_ALLEGRO_PREFIX="$deps/$lib" -DSWARM_TESTS="$tests" >/dev/null
+    # Linked afresh every time: its header's time stamp is the commit's, and
+    # a build left from another commit would keep that one's.
+    rm -f "$out/$dir/swarm.exe"
     cmake --build "$out/$dir" -j "$jobs" >/dev/null
 }
 
