@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "frame.h"
-#include "palette.h"
 #include "endings.h"
+#include "frame.h"
 #include "guard.h"
 #include "identity.h"
+#include "palette.h"
 #include "swarm.h"
 
 constexpr int PAUSE_MS = 5;  // rest between frames, milliseconds
