@@ -34,14 +34,8 @@ struct Taille {
     int largeur, hauteur;
 };
 
-// A VidMode mode's size.
-static Taille taille(const XF86VidModeModeInfo &mode)
-{
-    return {mode.hdisplay, mode.vdisplay};
-}
-
-// What the screen's one VidMode mode was at the start, and which one the
-// library switches to for the program's size.
+// The VidMode mode the screen ran at before the program, and the size of
+// the one the library switches to for the program's size.
 struct ModesVidMode {
     XF86VidModeModeInfo avant;  // the mode the screen ran at
     Taille jeu;                 // the run's mode, as the library picks it
@@ -113,7 +107,7 @@ static bool mode_du_jeu(Display *d, int largeur, int hauteur, Taille &jeu)
         return false;
     bool trouve = false;
     for (int i = 0; i < nombre; i++) {
-        const Taille t = taille(*modes[i]);
+        const Taille t = {modes[i]->hdisplay, modes[i]->vdisplay};
         if (t.largeur < largeur || t.hauteur < hauteur)
             continue;
         if (!trouve || t.largeur < jeu.largeur || (t.largeur == jeu.largeur && t.hauteur < jeu.hauteur))
@@ -189,9 +183,9 @@ static std::vector<Crtc> cibles(const Disposition &avant, const Disposition &mai
 // Sets CRTC c as it says, off when it has no mode.
 static void regle_crtc(Display *d, XRRScreenResources *ressources, const Crtc &c)
 {
-    std::vector<RROutput> sorties = c.sorties;
+    // Xlib only reads the outputs, though it asks for them writable.
     XRRSetCrtcConfig(d, ressources, c.id, CurrentTime, c.x, c.y, c.mode, c.rotation,
-                     c.mode == None ? nullptr : sorties.data(), c.mode == None ? 0 : static_cast<int>(sorties.size()));
+                     const_cast<RROutput *>(c.sorties.data()), c.mode == None ? 0 : static_cast<int>(c.sorties.size()));
 }
 
 // Whether CRTC c, as it is now, lies wholly within a screen of size t.
@@ -200,13 +194,13 @@ static bool tient_dans(const Crtc &c, Taille t)
     return c.mode == None || (c.x + c.taille.largeur <= t.largeur && c.y + c.taille.hauteur <= t.hauteur);
 }
 
-// Gives every CRTC its target, and the screen its size from before the run
-// where every CRTC is back as it was, as xrandr does it: CRTCs that would
-// not fit the new size are turned off first.
-static void applique(Display *d, const Disposition &avant, const std::vector<Crtc> &voulues)
+// Gives every CRTC, as it is now in maintenant, its target, and the screen
+// its size from before the run where every CRTC is back as it was, as xrandr
+// does it: CRTCs that would not fit the new size are turned off first.
+static void applique(Display *d, const Disposition &avant, const Disposition &maintenant,
+                     const std::vector<Crtc> &voulues)
 {
     const Window racine = DefaultRootWindow(d);
-    const Disposition maintenant = lis_disposition(d);
     XRRScreenResources *ressources = XRRGetScreenResourcesCurrent(d, racine);
     if (ressources == nullptr)
         return;
@@ -285,8 +279,10 @@ static void remet_tout(Display *d, const ModesVidMode &vidmode, const Dispositio
         voulues = cibles(avant, maintenant, jeu_en_cours, vidmode.jeu);
     const bool randr = a_remettre(maintenant, voulues);
     remet_vidmode(d, vidmode.avant, !randr && jeu_en_cours && !meme_mode(mode, vidmode.avant));
+    // The server is held, and VidMode left as it was where RandR saw the
+    // switch: the layout read above is still the layout now.
     if (randr) {
-        applique(d, avant, voulues);
+        applique(d, avant, maintenant, voulues);
         XRRFreeScreenResources(XRRGetScreenResources(d, DefaultRootWindow(d)));
     }
     XUngrabServer(d);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "xclient.h"
 
@@ -127,19 +128,27 @@ bool wait_until(int ms, const std::function<bool()> &shown)
 
 std::vector<unsigned> screenshot(const std::string &display)
 {
-    std::vector<unsigned> pixels;
+    const int whole = std::numeric_limits<int>::max();
+    return screen_corner(display, whole, whole).pixels;
+}
+
+Picture screen_corner(const std::string &display, int width, int height)
+{
+    Picture picture;
     Onlooker x(display);
     if (x.dpy == nullptr)
-        return pixels;
-    Window root = DefaultRootWindow(x.dpy);
-    XWindowAttributes attr;
-    XGetWindowAttributes(x.dpy, root, &attr);
-    XImage *image = XGetImage(x.dpy, root, 0, 0, attr.width, attr.height, AllPlanes, ZPixmap);
-    if (image != nullptr) {
-        append_pixels(image, pixels);
-        XDestroyImage(image);
-    }
-    return pixels;
+        return picture;
+    const int screen = DefaultScreen(x.dpy);
+    width = std::min(DisplayWidth(x.dpy, screen), width);
+    height = std::min(DisplayHeight(x.dpy, screen), height);
+    XImage *image = XGetImage(x.dpy, DefaultRootWindow(x.dpy), 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return picture;
+    picture.width = width;
+    picture.height = height;
+    append_pixels(image, picture.pixels);
+    XDestroyImage(image);
+    return picture;
 }
 
 Picture window_picture(const std::string &display, const std::string &title)
@@ -211,19 +220,8 @@ bool wait_for_picture(const std::string &display, int ms)
     // Full screen draws the field at the screen's top left; the rest of a
     // screen wider than the field, several monitors' worth, is not read.
     return wait_until(ms, [&] {
-        Onlooker x(display);
-        if (x.dpy == nullptr)
-            return false;
-        const int screen = DefaultScreen(x.dpy);
-        const int width = std::min(DisplayWidth(x.dpy, screen), FIELD_WIDTH);
-        const int height = std::min(DisplayHeight(x.dpy, screen), FIELD_HEIGHT);
-        XImage *image = XGetImage(x.dpy, DefaultRootWindow(x.dpy), 0, 0, width, height, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return false;
-        std::vector<unsigned> shot;
-        append_pixels(image, shot);
-        XDestroyImage(image);
-        return std::count_if(shot.begin(), shot.end(), [](unsigned p) { return p != 0; }) > LIT;
+        const Picture shot = screen_corner(display, FIELD_WIDTH, FIELD_HEIGHT);
+        return std::count_if(shot.pixels.begin(), shot.pixels.end(), [](unsigned p) { return p != 0; }) > LIT;
     });
 }
 

@@ -26,6 +26,10 @@ struct WindowIdentity {
 // cannot be read.
 std::vector<unsigned> screenshot(const std::string &display);
 
+// The screen of display's top-left width by height, or as much of it as the
+// screen has, as 0xRRGGBB values; empty when it cannot be read.
+Picture screen_corner(const std::string &display, int width, int height);
+
 // The part on screen of the first shown window titled title on display, as
 // 0xRRGGBB values; empty when there is none.
 Picture window_picture(const std::string &display, const std::string &title);

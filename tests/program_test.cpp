@@ -260,6 +260,14 @@ struct Session {
     // The DISPLAY the program runs on.
     std::string display() const { return x ? x->name() : weston->name(); }
 
+    // Ends the program, if it still runs, and starts it afresh full screen on
+    // the same server: the next run of a case that keeps its server.
+    void start_again()
+    {
+        swarm.reset();
+        swarm = std::make_unique<Program>(display());
+    }
+
     // Whether the program is up and drawing within ms milliseconds.
     bool shows_picture(int ms) const
     {
@@ -494,8 +502,7 @@ TEST_P(ModeRestored, AfterEveryEnding)
     for (int run = 0; run < runs; run++) {
         SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
         if (run > 0) {
-            session.swarm.reset();
-            session.swarm = std::make_unique<Program>(session.display());
+            session.start_again();
         }
         ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
         ASSERT_EQ(wait_for_mode(session.display(), "800x600", END_MS), "800x600") << "the mode while it runs";
@@ -658,8 +665,7 @@ TEST_P(LayoutRestored, AfterEveryEnding)
     for (int run = 0; run < runs; run++) {
         SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
         if (run > 0) {
-            session.swarm.reset();
-            session.swarm = std::make_unique<Program>(session.display());
+            session.start_again();
         }
         ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
         const std::string during = wait_for_origin_switch(session.display(), END_MS);
@@ -751,8 +757,7 @@ TEST_P(EveryStart, EndsAsItBeganOrAsTheUserPicked)
         SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
         if (run > 0) {
             switch_mode(session.display(), c.width, c.height);
-            session.swarm.reset();
-            session.swarm = std::make_unique<Program>(session.display());
+            session.start_again();
         }
         ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
         ASSERT_EQ(wait_for_mode(session.display(), "800x600", END_MS), "800x600") << "the mode while it runs";

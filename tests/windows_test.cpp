@@ -125,26 +125,7 @@ struct WineSession {
     // 800x600, where full screen puts it.
     Picture field() const
     {
-        if (openbox)
-            return window_picture(x->name(), "swarm");
-        Picture shot;
-        std::vector<unsigned> root = screenshot(x->name());
-        const int width = static_cast<int>(root.size()) / std::max(1, screen_height());
-        if (root.empty() || width < W)
-            return shot;
-        shot.width = W;
-        shot.height = H;
-        for (int y = 0; y < H; y++)
-            for (int x0 = 0; x0 < W; x0++)
-                shot.pixels.push_back(root[y * width + x0]);
-        return shot;
-    }
-
-    // The screen's height now.
-    int screen_height() const
-    {
-        Onlooker o(x->name());
-        return o.dpy != nullptr ? DisplayHeight(o.dpy, DefaultScreen(o.dpy)) : 0;
+        return openbox ? window_picture(x->name(), "swarm") : screen_corner(x->name(), W, H);
     }
 
     // Whether the field shows within ms milliseconds: 800x600 with the swarm
