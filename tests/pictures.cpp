@@ -33,6 +33,20 @@ void append_pixels(XImage *image, std::vector<unsigned> &pixels)
     }
 }
 
+// The area of w from x, y of width by height; empty when it cannot be read.
+Picture area(Display *dpy, Window w, int x, int y, int width, int height)
+{
+    Picture picture;
+    XImage *image = XGetImage(dpy, w, x, y, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return picture;
+    picture.width = width;
+    picture.height = height;
+    append_pixels(image, picture.pixels);
+    XDestroyImage(image);
+    return picture;
+}
+
 // The part of window w that is on screen; empty when it is not shown. The
 // server refuses to read any part of a window off the screen, which a window
 // manager's frame pushes its bottom rows to.
@@ -51,14 +65,7 @@ Picture shown_part(Display *dpy, Window w)
     const int height = std::min(attr.height, screen.height - top) - y0;
     if (width <= 0 || height <= 0)
         return picture;
-    XImage *image = XGetImage(dpy, w, x0, y0, width, height, AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return picture;
-    picture.width = width;
-    picture.height = height;
-    append_pixels(image, picture.pixels);
-    XDestroyImage(image);
-    return picture;
+    return area(dpy, w, x0, y0, width, height);
 }
 
 // Lit pixels in the part of window w that is on screen; 0 when it is not
@@ -134,21 +141,12 @@ std::vector<unsigned> screenshot(const std::string &display)
 
 Picture screen_corner(const std::string &display, int width, int height)
 {
-    Picture picture;
     Onlooker x(display);
     if (x.dpy == nullptr)
-        return picture;
+        return {};
     const int screen = DefaultScreen(x.dpy);
-    width = std::min(DisplayWidth(x.dpy, screen), width);
-    height = std::min(DisplayHeight(x.dpy, screen), height);
-    XImage *image = XGetImage(x.dpy, DefaultRootWindow(x.dpy), 0, 0, width, height, AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return picture;
-    picture.width = width;
-    picture.height = height;
-    append_pixels(image, picture.pixels);
-    XDestroyImage(image);
-    return picture;
+    return area(x.dpy, DefaultRootWindow(x.dpy), 0, 0, std::min(DisplayWidth(x.dpy, screen), width),
+                std::min(DisplayHeight(x.dpy, screen), height));
 }
 
 Picture window_picture(const std::string &display, const std::string &title)
