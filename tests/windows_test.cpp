@@ -273,6 +273,9 @@ TEST(Wine, CloseButtonEndsWithStatusZero)
         SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(runs()));
         auto session = started(Desk::window, SWARM_EXE);
         ASSERT_TRUE(session->shows_field(START_MS)) << session->seen();
+        // As a user closes the window in front: a close asked for while the
+        // window manager is still taking the window in can go astray.
+        ASSERT_TRUE(session->focus()) << "the window never took the focus";
         ASSERT_TRUE(session->x->wmctrl("-c swarm")) << "wmctrl found no window titled swarm to close";
         EXPECT_TRUE(ends_with_status(*session->swarm, 0, EXIT_MS)) << "after the window manager closed it";
         std::string text;
