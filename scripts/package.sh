@@ -1,11 +1,34 @@
 #!/usr/bin/env bash
-# Builds the Debian package swarm_VERSION_ARCH.deb in build-package/ and lints
-# it: a Release build hardened with Debian's packaging flags, the program in
-# /usr/games as Debian's policy has games. Extra arguments go to cmake, for
-# example -DSWARM_MAINTAINER="Your Name <you@example.org>".
+# Builds the Debian package swarm_VERSION_ARCH.deb and lints it: a Release
+# build hardened with Debian's packaging flags, the program in /usr/games as
+# Debian's policy has games. Extra arguments go to cmake, for example
+# -DSWARM_MAINTAINER="Your Name <you@example.org>".
+#   scripts/package.sh                  this machine's architecture, in build-package/
+#   scripts/package.sh --arch arm64     cross-built for 64-bit ARM, in build-arm64/
+#   scripts/package.sh --arch arm64 --test
+#                                       the same, then its tests under QEMU
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=build-package
+
+arch=
+testing=no
+while [ $# -gt 0 ]; do
+    case $1 in
+    --arch) arch=${2:?"--arch needs an architecture: arm64"}; shift 2 ;;
+    --test) testing=yes; shift ;;
+    *) break ;;
+    esac
+done
+case $arch in
+'' | "$(dpkg --print-architecture 2>/dev/null)") arch= dir=build-package ;;
+arm64) dir=build-arm64 ;;
+*) echo "package: no cross build for $arch; arm64 is the one there is" >&2; exit 1 ;;
+esac
+if [ $testing = yes ] && [ -z "$arch" ]; then
+    echo "package: --test goes with --arch; scripts/test.sh tests this machine's package" >&2
+    exit 1
+fi
+
 # Every hardening feature Debian knows, bindnow among them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # Every time stamp in the package is the last commit's, so that one commit
@@ -14,11 +37,22 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ] && epoch=$(git log -1 --format=%ct 2>/dev/nul
     export SOURCE_DATE_EPOCH=$epoch
 fi
 
-scripts/setup.sh --package
+cross=()
+if [ -n "$arch" ]; then
+    if [ $testing = yes ]; then scripts/setup.sh --arm64-test; else scripts/setup.sh --arm64; fi
+    # dpkg's tools (buildflags, shlibdeps) answer for the target from here on.
+    export DEB_HOST_ARCH=$arch
+    triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+    cross=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm64/aarch64-linux-gnu.cmake"
+           -DSWARM_ALLEGRO_LIBRARY="/usr/lib/$triplet/liballeg.so.4.4")
+else
+    scripts/setup.sh --package
+fi
+flags() { dpkg-buildflags --get "$1" 2>/dev/null; }
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSWARM_INSTALL_BINDIR=games \
-    -DSWARM_TESTS=OFF -DSWARM_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "$@" >/dev/null
+    -DSWARM_TESTS=OFF -DSWARM_BENCH=OFF "${cross[@]}" \
+    -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 rm -f "$dir"/swarm_*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)
@@ -29,3 +63,5 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 TMPDIR=$scratch lintian --fail-on error,warning --display-info --pedantic "$deb"
 echo "package: $deb"
+[ $testing = yes ] || exit 0
+tests/cross_test.sh "$arch" "$deb"

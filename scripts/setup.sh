@@ -2,17 +2,20 @@
 # Installs what the swarm needs to build and run; with --package what its
 # Debian package needs, and with --test what its tests and benchmark need too;
 # with --windows what the Windows build needs, and with --windows-test what
-# its tests under Wine need as well.
+# its tests under Wine need as well; with --arm64 what the 64-bit ARM package
+# needs, and with --arm64-test what its tests under QEMU need as well.
 # Debian and Ubuntu only (apt); packages already present are left alone.
 set -euo pipefail
 
 mode=${1:-}
 packages=(g++ make cmake pkg-config liballegro4-dev libx11-dev libxxf86vm-dev libxrandr-dev)
-if [ "$mode" = "--package" ] || [ "$mode" = "--test" ] || [ "$mode" = "--windows-test" ]; then
+case $mode in
+--package | --test | --windows-test | --arm64 | --arm64-test)
     # Debian's packaging tools, its linter, and man for the manual page.
-    packages+=(dpkg-dev lintian man-db file)
-fi
-if [ "$mode" = "--test" ] || [ "$mode" = "--windows-test" ]; then
+    packages+=(dpkg-dev lintian man-db file) ;;
+esac
+case $mode in
+--test | --windows-test | --arm64-test)
     # GoogleTest and Google Benchmark; a private X server, input faking and
     # Xlib for screenshots; a window manager and its remote control for the
     # windowed mode; a Wayland compositor running X programs through
@@ -21,16 +24,31 @@ if [ "$mode" = "--test" ] || [ "$mode" = "--windows-test" ]; then
     # does, and xrandr to plug more monitors into it; xauth for a server that
     # wants a cookie.
     packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps openbox wmctrl weston xwayland
-               desktop-file-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth)
-fi
-if [ "$mode" = "--windows" ] || [ "$mode" = "--windows-test" ]; then
+               desktop-file-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth) ;;
+esac
+case $mode in
+--windows | --windows-test)
     # MinGW-w64's compilers and Windows headers (DirectX among them), git for
     # the commit's time stamp, Python to pack the zip.
-    packages+=(g++-mingw-w64-x86-64-posix git python3)
-fi
+    packages+=(g++-mingw-w64-x86-64-posix git python3) ;;
+esac
 if [ "$mode" = "--windows-test" ]; then
     # Wine, and GoogleTest's source to cross-build it.
     packages+=(wine wine64 googletest)
+fi
+arch=
+case $mode in
+--arm64 | --arm64-test)
+    # The cross compiler, and the arm64 libraries the program links, which
+    # install beside the host's; the host's Allegro headers serve, since its
+    # arm64 -dev package does not.
+    arch=arm64
+    packages+=(crossbuild-essential-arm64 git liballegro4.4:arm64 libx11-dev:arm64 libxxf86vm-dev:arm64
+               libxrandr-dev:arm64 libstdc++6:arm64) ;;
+esac
+if [ "$mode" = "--arm64-test" ]; then
+    # QEMU's user-mode emulator, and GoogleTest's source to cross-build it.
+    packages+=(qemu-user-static googletest)
 fi
 
 if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
@@ -59,6 +77,11 @@ if [ "$(id -u)" -ne 0 ]; then
         exit 1
     fi
     sudo=(sudo)
+fi
+# apt installs another architecture's packages once dpkg knows it.
+if [ -n "$arch" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    echo "setup: adding the $arch architecture to dpkg"
+    "${sudo[@]}" dpkg --add-architecture "$arch"
 fi
 # A fresh machine often has apt busy with its own upgrades at first: wait
 # for it rather than fail.

@@ -106,6 +106,11 @@ int main()
         if (key[KEY_ENTER])
             neonpal(gPal);
     }
+    // The library's shutdown lets go of its keyboard grab while a held
+    // Escape still reads as down, and its input thread then releases that
+    // key through a keyboard driver that may be gone already: a crash at
+    // exit, now and then. Removed first, the keyboard leaves no key down.
+    remove_keyboard();
     return 0;
 }
 END_OF_MAIN()

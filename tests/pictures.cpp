@@ -18,6 +18,7 @@ namespace {
 
 constexpr int LIT = 500;  // lit pixels that show the program drawing
 constexpr int FIELD_WIDTH = 800, FIELD_HEIGHT = 600;  // the program's field, pixels
+constexpr int SQUARE_AREA = 6 * 6;                   // pixels of one square
 
 // Appends image's pixels to pixels as 0xRRGGBB, row by row: straight from
 // its data where it holds 32-bit pixels, as every server here sends them,
@@ -232,4 +233,54 @@ bool wait_for_window_picture(const std::string &display, const std::string &titl
             find_titled(x.dpy, DefaultRootWindow(x.dpy), title, windows);
         return std::any_of(windows.begin(), windows.end(), [&](Window w) { return lit_pixels(x.dpy, w) > LIT; });
     });
+}
+
+int field_squares(const Picture &field)
+{
+    if (field.width != FIELD_WIDTH || field.height != FIELD_HEIGHT)
+        return 0;
+    long lit = 0;
+    const unsigned cross = crosshair_colour(field);
+    for (unsigned p : field.pixels)
+        lit += p != 0 && p != cross;
+    return static_cast<int>(lit / SQUARE_AREA);
+}
+
+// Whether row y of the picture is all of colour.
+static bool whole_row(const Picture &field, int y, unsigned colour)
+{
+    for (int x = 0; x < field.width; x++)
+        if (field.at(x, y) != colour)
+            return false;
+    return true;
+}
+
+// Whether column x of the picture is all of colour.
+static bool whole_column(const Picture &field, int x, unsigned colour)
+{
+    for (int y = 0; y < field.height; y++)
+        if (field.at(x, y) != colour)
+            return false;
+    return true;
+}
+
+unsigned crosshair_colour(const Picture &field)
+{
+    for (int y = 0; y < field.height; y++)
+        if (field.at(0, y) != 0 && whole_row(field, y, field.at(0, y)))
+            return field.at(0, y);
+    return 0;
+}
+
+std::pair<int, int> crossing(const Picture &field)
+{
+    const unsigned colour = crosshair_colour(field);
+    int row = -1, column = -1;
+    for (int y = 0; y < field.height && colour != 0; y++)
+        if (whole_row(field, y, colour))
+            row = y;
+    for (int x = 0; x < field.width && colour != 0; x++)
+        if (whole_column(field, x, colour))
+            column = x;
+    return {column, row};
 }

@@ -3,6 +3,7 @@
 // read back through Xlib: screenshots, one window's picture, window icons.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A picture read back from the server: 0xRRGGBB values, row by row.
@@ -51,3 +52,16 @@ bool wait_for_picture(const std::string &display, int ms);
 // Waits until a window titled title on display shows at least a few hundred
 // lit pixels. True if it happened within ms milliseconds.
 bool wait_for_window_picture(const std::string &display, const std::string &title, int ms);
+
+// How many squares a picture of the 800x600 field holds, from its lit area
+// off the crosshair: overlapping squares count as fewer. 0 for a picture of
+// another size.
+int field_squares(const Picture &field);
+
+// The crosshair's colour in a picture of the field: the one colour of its
+// longest lit row; 0 where no row is whole.
+unsigned crosshair_colour(const Picture &field);
+
+// Where the crosshair crosses in a picture of the field: its full column
+// and row, or -1, -1.
+std::pair<int, int> crossing(const Picture &field);

@@ -25,7 +25,6 @@ namespace {
 constexpr int W = 800, H = 600;       // the field, pixels
 constexpr int START_MS = 30000;       // time allowed for the first picture under Wine
 constexpr int EXIT_MS = 10000;        // time allowed to end after a key or a close
-constexpr int SQUARE_AREA = 6 * 6;    // pixels of one square
 constexpr int FEWEST_SQUARES = 150;   // of 300: some overlap, some are nearly black
 constexpr int HIDDEN_MS = 5000;       // a window left this long at its first sliver is taken as hidden
 
@@ -135,7 +134,7 @@ struct WineSession {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         int hidden_ms = 0;
         do {
-            if (squares(field()) >= FEWEST_SQUARES)
+            if (field_squares(field()) >= FEWEST_SQUARES)
                 return true;
             hidden_ms = left_hidden() ? hidden_ms + 200 : 0;
             if (hidden_ms >= HIDDEN_MS)
@@ -168,7 +167,7 @@ struct WineSession {
     {
         const Picture shot = field();
         return fate(*swarm) + "; the field read " + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
-               " with " + std::to_string(squares(shot)) + " squares";
+               " with " + std::to_string(field_squares(shot)) + " squares";
     }
 
     // Gives the window the X focus, without which Wine passes it no key.
@@ -176,55 +175,6 @@ struct WineSession {
     {
         return x->xdotool("search --name '^swarm$' windowactivate --sync") ||
                x->xdotool("search --name '^swarm$' windowfocus --sync");
-    }
-
-    // How many squares a picture of the field holds, from its lit area off the
-    // crosshair: overlapping squares count as fewer.
-    static int squares(const Picture &field)
-    {
-        if (field.width != W || field.height != H)
-            return 0;
-        long lit = 0;
-        const unsigned cross = crosshair(field);
-        for (unsigned p : field.pixels)
-            lit += p != 0 && p != cross;
-        return static_cast<int>(lit / SQUARE_AREA);
-    }
-
-    // The crosshair's colour: the one colour of the longest lit row.
-    static unsigned crosshair(const Picture &field)
-    {
-        for (int y = 0; y < field.height; y++) {
-            const unsigned first = field.at(0, y);
-            bool whole = first != 0;
-            for (int x0 = 1; whole && x0 < field.width; x0++)
-                whole = field.at(x0, y) == first;
-            if (whole)
-                return first;
-        }
-        return 0;
-    }
-
-    // Where the crosshair crosses: its full row and column, or -1, -1.
-    static std::pair<int, int> crossing(const Picture &field)
-    {
-        const unsigned colour = crosshair(field);
-        int row = -1, column = -1;
-        for (int y = 0; y < field.height && colour != 0; y++) {
-            bool whole = true;
-            for (int x0 = 0; whole && x0 < field.width; x0++)
-                whole = field.at(x0, y) == colour;
-            if (whole)
-                row = y;
-        }
-        for (int x0 = 0; x0 < field.width && colour != 0; x0++) {
-            bool whole = true;
-            for (int y = 0; whole && y < field.height; y++)
-                whole = field.at(x0, y) == colour;
-            if (whole)
-                column = x0;
-        }
-        return {column, row};
     }
 };
 
@@ -337,7 +287,7 @@ protected:
         std::pair<int, int> last{-2, -2};
         for (int tries = 0; tries < 50; tries++) {
             pause_ms(100);
-            const std::pair<int, int> now = WineSession::crossing(session->field());
+            const std::pair<int, int> now = crossing(session->field());
             if (now == last && now.first >= 0)
                 return now;
             last = now;
