@@ -3,7 +3,8 @@
 # headless timings, then the frame loop on a private Xvfb.
 # With --builds: builds the headless benchmark the ways distributions and
 # developers do (gcc at -O2, RelWithDebInfo, Release and with Debian's
-# packaging flags; clang at -O2 and Release where clang is installed), prints
+# packaging flags; clang at -O2 and Release where clang is installed), and
+# the portable search that targets without SSE2 build, in Release; prints
 # one table of the neighbour search against the plain rule, then times the
 # frame loop of the RelWithDebInfo build.
 set -euo pipefail
@@ -30,6 +31,8 @@ builds=(
     "gcc -O2|g++|None|-O2"
     "gcc RelWithDebInfo|g++|RelWithDebInfo|"
     "gcc Release|g++|Release|"
+    # The plain loop other targets (arm64 among them) build, timed here.
+    "gcc Release, portable search|g++|Release|-DSWARM_PORTABLE"
 )
 if command -v dpkg-buildflags >/dev/null 2>&1; then
     builds+=("gcc Debian packaging flags|g++|None|$(dpkg-buildflags --get CXXFLAGS)")

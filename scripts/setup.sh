@@ -59,9 +59,19 @@ fi
 
 # Installed, as dpkg has it, includes a package whose triggers are still to
 # run: its files are in place.
+# A name without an architecture means this machine's own, where another
+# architecture's package of that name may stand beside it.
+native=$(dpkg --print-architecture 2>/dev/null || true)
+status() {
+    case $1 in
+    *:*) dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null ;;
+    *) dpkg-query -W -f='${db:Status-Status}' "$1:$native" 2>/dev/null ||
+        dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null ;;
+    esac
+}
 missing=()
 for p in "${packages[@]}"; do
-    case $(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) in
+    case $(status "$p") in
     installed | triggers-pending | triggers-awaited) ;;
     *) missing+=("$p") ;;
     esac
