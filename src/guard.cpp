@@ -194,9 +194,31 @@ static bool tient_dans(const Crtc &c, Taille t)
     return c.mode == None || (c.x + c.taille.largeur <= t.largeur && c.y + c.taille.hauteur <= t.hauteur);
 }
 
+// The screen's size once every CRTC has its target: the size from before the
+// run where every CRTC is back as it was; else the size it has now, grown as
+// far as needed to hold every lit CRTC, since the user's own change (xrandr
+// sizes the screen to the layout it sets) may have shrunk it below what
+// comes back.
+static Taille ecran_voulu(const Disposition &avant, const Disposition &maintenant, const std::vector<Crtc> &voulues)
+{
+    bool toutes = true;
+    for (size_t i = 0; i < voulues.size(); i++)
+        toutes = toutes && meme_crtc(voulues[i], avant.crtcs[i]);
+    if (toutes)
+        return avant.ecran;
+    Taille ecran = maintenant.ecran;
+    for (const Crtc &v : voulues) {
+        if (v.mode == None)
+            continue;
+        ecran.largeur = std::max(ecran.largeur, v.x + v.taille.largeur);
+        ecran.hauteur = std::max(ecran.hauteur, v.y + v.taille.hauteur);
+    }
+    return ecran;
+}
+
 // Gives every CRTC, as it is now in maintenant, its target, and the screen
-// its size from before the run where every CRTC is back as it was, as xrandr
-// does it: CRTCs that would not fit the new size are turned off first.
+// the size that holds them, as xrandr does it: CRTCs that would not fit the
+// new size are turned off first. The screen keeps its pixels' size in mm.
 static void applique(Display *d, const Disposition &avant, const Disposition &maintenant,
                      const std::vector<Crtc> &voulues)
 {
@@ -204,10 +226,7 @@ static void applique(Display *d, const Disposition &avant, const Disposition &ma
     XRRScreenResources *ressources = XRRGetScreenResourcesCurrent(d, racine);
     if (ressources == nullptr)
         return;
-    bool toutes = true;
-    for (size_t i = 0; i < voulues.size(); i++)
-        toutes = toutes && meme_crtc(voulues[i], avant.crtcs[i]);
-    const Taille ecran = toutes ? avant.ecran : maintenant.ecran;
+    const Taille ecran = ecran_voulu(avant, maintenant, voulues);
     const bool redimensionne = ecran.largeur != maintenant.ecran.largeur || ecran.hauteur != maintenant.ecran.hauteur;
     for (const Crtc &c : maintenant.crtcs) {
         auto v = std::find_if(voulues.begin(), voulues.end(), [&](const Crtc &w) { return w.id == c.id; });
@@ -215,7 +234,9 @@ static void applique(Display *d, const Disposition &avant, const Disposition &ma
             regle_crtc(d, ressources, {c.id, None, 0, 0, RR_Rotate_0, {0, 0}, {}});
     }
     if (redimensionne)
-        XRRSetScreenSize(d, racine, ecran.largeur, ecran.hauteur, avant.largeur_mm, avant.hauteur_mm);
+        XRRSetScreenSize(d, racine, ecran.largeur, ecran.hauteur,
+                         avant.largeur_mm * ecran.largeur / std::max(avant.ecran.largeur, 1),
+                         avant.hauteur_mm * ecran.hauteur / std::max(avant.ecran.hauteur, 1));
     for (const Crtc &v : voulues) {
         auto c = std::find_if(maintenant.crtcs.begin(), maintenant.crtcs.end(),
                               [&](const Crtc &m) { return m.id == v.id; });

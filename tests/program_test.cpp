@@ -708,7 +708,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A monitor the user moves during the run stays where the user put it, and
 // the rest of the layout comes back, through the library's shutdown too.
-TEST(Monitor, AMonitorTheUserPlacedDuringTheRunStaysPut)
+// What the user changes during the run stays, the rest comes back. The
+// xrandr command, as a desktop's display settings do, also sizes the screen
+// to the new layout, which can leave it too small for what comes back: the
+// screen grows to hold it, as xrandr would size it.
+struct UserChangeCase {
+    const char *name;
+    bool (*change)(const std::string &display);  // the user's change during the run
+    const char *want;                             // the layout after the end
+};
+
+void PrintTo(const UserChangeCase &c, std::ostream *os) { *os << c.name; }
+
+// Runs xrandr with these arguments against display; true on success.
+bool xrandr(const std::string &display, const std::string &args)
+{
+    return std::system(("DISPLAY=" + display + " xrandr " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class UserChange : public testing::TestWithParam<UserChangeCase> {};
+
+TEST_P(UserChange, StaysAndTheRestComesBack)
 {
     SKIP_WITHOUT_XORG();
     std::unique_ptr<RealDriver> driver;
@@ -720,15 +740,31 @@ TEST(Monitor, AMonitorTheUserPlacedDuringTheRunStaysPut)
     ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
     const std::string during = wait_for_origin_switch(session.display(), END_MS);
     ASSERT_EQ(during.rfind("DUMMY0 800x600+0+0", 0), 0u) << during;
-    ASSERT_TRUE(place_monitor(session.display(), "DUMMY1", 800, 600, 1280, 0)) << "the user's move of DUMMY1";
+    ASSERT_TRUE(GetParam().change(session.display())) << "the user's change: " << GetParam().name;
     ASSERT_TRUE(session.x->xdotool("key Escape"));
     ASSERT_TRUE(ends_with_status(*session.swarm, 0, END_MS)) << "after Escape";
     ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
-    const std::string want = "DUMMY0 1280x800+0+0, DUMMY1 800x600+1280+0; screen 2304x800; primary DUMMY0";
-    EXPECT_EQ(wait_for_layout(session.display(), want, END_MS), want) << "DUMMY0 back, DUMMY1 where the user put it";
+    const std::string want = GetParam().want;
+    EXPECT_EQ(wait_for_layout(session.display(), want, END_MS), want) << "the user's change kept, the rest back";
     pause_ms(100);  // a late clone by the driver would show by now
     EXPECT_EQ(layout(session.display()), want) << "and it stays so";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitor, UserChange,
+    testing::Values(
+        // A client's move of one monitor, the screen left as it is.
+        UserChangeCase{"monitor_moved",
+                       [](const std::string &d) { return place_monitor(d, "DUMMY1", 800, 600, 1280, 0); },
+                       "DUMMY0 1280x800+0+0, DUMMY1 800x600+1280+0; screen 2304x800; primary DUMMY0"},
+        // The same with xrandr, which shrinks the screen to 2080x600 meanwhile.
+        UserChangeCase{"monitor_moved_by_xrandr",
+                       [](const std::string &d) { return xrandr(d, "--output DUMMY1 --mode 800x600 --pos 1280x0"); },
+                       "DUMMY0 1280x800+0+0, DUMMY1 800x600+1280+0; screen 2080x800; primary DUMMY0"},
+        // A monitor turned off with xrandr, the screen shrunk to 800x600.
+        UserChangeCase{"monitor_off_by_xrandr", [](const std::string &d) { return xrandr(d, "--output DUMMY1 --off"); },
+                       "DUMMY0 1280x800+0+0; screen 1280x800; primary DUMMY0"}),
+    [](const testing::TestParamInfo<UserChangeCase> &info) { return std::string(info.param.name); });
 
 // One monitor on a driver that only books the switch: the mode it began at,
 // whatever that was, and the mode keys free; or the mode the user picked
