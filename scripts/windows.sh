@@ -24,41 +24,6 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 
-# Whether the library's source tarball is there, as pinned.
-source_ok() {
-    [ -f "$tarball" ] && [ "$(sha256sum "$tarball" | cut -d' ' -f1)" = "$source_sha" ]
-}
-
-# Fetches the library's source with the system's apt, from the same Debian
-# archive and suites as the system's own package lists, through a private
-# list of deb-src lines: the system's apt configuration is left alone.
-fetch_source() {
-    source_ok && return
-    local apt_dir=$deps/apt
-    rm -rf "$apt_dir"
-    mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-    # One-line lists: each deb line of Debian's main archive, as deb-src.
-    { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
-        sed -n 's|^deb \(\[[^]]*\] \)\{0,1\}\(\S*/debian/\{0,1\}\) |deb-src \1\2 |p' >"$apt_dir/parts/swarm.list"
-    # deb822 sources: each stanza of Debian's main archive, as deb-src.
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        awk -v RS= -v ORS='\n\n' '/URIs:[^\n]*\/debian\/?(\n|$)/ && /Types:[^\n]*deb/ {
-            sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
-    done >"$apt_dir/parts/swarm.sources"
-    local apt=(apt-get -q -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/parts"
-               -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-               -o Debug::NoLocking=true)
-    "${apt[@]}" update >/dev/null
-    # The packaging tarball is not needed, and has been missing from the
-    # archive: only the original source must come.
-    (cd "$deps" && "${apt[@]}" source --download-only allegro4.4 >/dev/null 2>&1) || true
-    if ! source_ok; then
-        echo "windows: $tarball_name missing or not the pinned one ($source_sha)" >&2
-        exit 1
-    fi
-}
-
 # Builds the library into $deps/NAME, once. With plain_input, keyboard and
 # mouse are opened as DirectInput's plain devices, which Wine knows, rather
 # than the Em2 ones Windows offers: the build the input tests run under Wine.
@@ -111,7 +76,7 @@ pack() {
 }
 
 mkdir -p "$deps"
-fetch_source
+scripts/debian_source.sh allegro4.4 "$deps" cmake/windows/allegro.sha256
 build_allegro allegro no
 build_swarm allegro allegro-build OFF
 version=$(sed -n 's/^project(swarm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

@@ -1,11 +1,12 @@
 // The guard. For full screen the library switches the screen to 800x600
-// through XFree86-VidMode. Real drivers carry that switch out over RandR: every
-// monitor gets the mode, at 0,0, mirrored. The library switches back only in
-// its exit handler, which a killed program, a lost connection or a destroyed
-// window never runs, and then to the server's first mode, not to the mode
-// and layout the screen had. So a process that outlives the program puts
-// back, through VidMode and RandR, what the run changed. Start reading
-// garde_mode(). Built for X11; elsewhere the calls do nothing.
+// through XFree86-VidMode, and real drivers carry that switch out over RandR
+// on every monitor at 0,0, mirrored. So the program takes the library's
+// switch over: only the monitor at the screen's top-left corner takes the
+// mode, through RandR, and the others keep theirs. The library would switch
+// back only in its exit handler, which a killed program, a lost connection
+// or a destroyed window never runs; so a process that outlives the program
+// puts back what the run left, however it ends. Start reading garde_mode().
+// Built for X11; elsewhere the calls do nothing.
 
 #include "guard.h"
 
@@ -16,7 +17,10 @@
 #include <algorithm>
 #include <allegro.h>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <initializer_list>
 #include <sys/prctl.h>
@@ -27,7 +31,11 @@
 constexpr const char *NOM_GARDE = "swarm-guard";  // the guard's name in ps and top
 constexpr int TUBE_GARDE = 3;                     // the guard's one descriptor besides stdio: the pipe
 
-static pid_t garde = -1;  // the guard's pid, or -1 where none watches
+constexpr int MAX_SORTIES = 8;                     // outputs of one CRTC the guard is told of
+
+static pid_t garde = -1;          // the guard's pid, or -1 where none watches
+static int tube_programme = -1;   // the program's end of the guard's pipe; -1 in the guard itself
+static bool un_seul_moniteur;     // whether the run's switch took one monitor, through RandR
 
 // A size in pixels, of a mode or a screen.
 struct Taille {
@@ -61,6 +69,19 @@ struct Disposition {
     std::vector<Crtc> crtcs;
     RROutput primaire;
 };
+
+// What the run's switch left one CRTC as, sent by the program to the guard
+// through their pipe, in one write.
+struct Laisse {
+    RRCrtc id;
+    RRMode mode;
+    int x, y;
+    Rotation rotation;
+    int largeur, hauteur;
+    int nombre_sorties;
+    RROutput sorties[MAX_SORTIES];
+};
+static_assert(sizeof(Laisse) <= PIPE_BUF, "one write to the pipe arrives whole");
 
 // Whether two modes are the same timing, not only the same size.
 static bool meme_mode(const XF86VidModeModeInfo &a, const XF86VidModeModeInfo &b)
@@ -279,32 +300,60 @@ static bool a_remettre(const Disposition &maintenant, const std::vector<Crtc> &v
     return false;
 }
 
+// What each CRTC should be once the guard is done, where the run switched one
+// monitor through RandR and left it as laisse says: that CRTC as it was
+// before the run if it is still as the run left it, and every CRTC as it is
+// now otherwise, whatever changed it since, the user's xrandr, a desktop's
+// settings or an unplugged monitor.
+static std::vector<Crtc> cibles_du_jeu(const Disposition &avant, const Disposition &maintenant, const Crtc &laisse)
+{
+    std::vector<Crtc> voulues;
+    for (const Crtc &a : avant.crtcs) {
+        auto m = std::find_if(maintenant.crtcs.begin(), maintenant.crtcs.end(),
+                              [&](const Crtc &c) { return c.id == a.id; });
+        if (m == maintenant.crtcs.end() || (m->id == laisse.id && meme_crtc(*m, laisse)))
+            voulues.push_back(a);
+        else
+            voulues.push_back(*m);
+    }
+    return voulues;
+}
+
 // Puts back what the run changed, and only that. What the user changed
-// since, a mode picked or a monitor moved, stays. Where RandR saw the run's
-// switch, as on real drivers, the layout is laid again through RandR and the
-// server asked to probe the monitors, which brings VidMode's mode in line
-// with the monitors': a VidMode switch back would clone once more over every
-// monitor. Where RandR did not see it, as on drivers that only book the
+// since, a mode picked or a monitor moved, stays. Where the run switched one
+// monitor through RandR (laisse says how it left it), that monitor goes back
+// if it is still so. Otherwise the library switched VidMode: where RandR saw
+// the switch, as on real drivers, the layout is laid again through RandR and
+// the server asked to probe the monitors, which brings VidMode's mode in line
+// with the monitors' (a VidMode switch back would clone once more over every
+// monitor); where RandR did not see it, as on drivers that only book the
 // switch, VidMode switches back. The server is held meanwhile, so that no
 // client sees the work half done.
-static void remet_tout(Display *d, const ModesVidMode &vidmode, const Disposition &avant)
+static void remet_tout(Display *d, const ModesVidMode &vidmode, const Disposition &avant, const Crtc *laisse)
 {
     XGrabServer(d);
     const Disposition maintenant = lis_disposition(d);
-    XF86VidModeModeInfo mode;
-    const bool vu = mode_actuel(d, mode);
-    const bool jeu_en_cours =
-        vu && mode.hdisplay == vidmode.jeu.largeur && mode.vdisplay == vidmode.jeu.hauteur;
-    std::vector<Crtc> voulues;
-    if (avant.connue && maintenant.connue)
-        voulues = cibles(avant, maintenant, jeu_en_cours, vidmode.jeu);
-    const bool randr = a_remettre(maintenant, voulues);
-    remet_vidmode(d, vidmode.avant, !randr && jeu_en_cours && !meme_mode(mode, vidmode.avant));
-    // The server is held, and VidMode left as it was where RandR saw the
-    // switch: the layout read above is still the layout now.
-    if (randr) {
-        applique(d, avant, maintenant, voulues);
-        XRRFreeScreenResources(XRRGetScreenResources(d, DefaultRootWindow(d)));
+    if (laisse != nullptr && avant.connue && maintenant.connue) {
+        const std::vector<Crtc> voulues = cibles_du_jeu(avant, maintenant, *laisse);
+        if (a_remettre(maintenant, voulues))
+            applique(d, avant, maintenant, voulues);
+        remet_vidmode(d, vidmode.avant, false);
+    } else {
+        XF86VidModeModeInfo mode;
+        const bool vu = mode_actuel(d, mode);
+        const bool jeu_en_cours =
+            vu && mode.hdisplay == vidmode.jeu.largeur && mode.vdisplay == vidmode.jeu.hauteur;
+        std::vector<Crtc> voulues;
+        if (avant.connue && maintenant.connue)
+            voulues = cibles(avant, maintenant, jeu_en_cours, vidmode.jeu);
+        const bool randr = a_remettre(maintenant, voulues);
+        remet_vidmode(d, vidmode.avant, !randr && jeu_en_cours && !meme_mode(mode, vidmode.avant));
+        // The server is held, and VidMode left as it was where RandR saw the
+        // switch: the layout read above is still the layout now.
+        if (randr) {
+            applique(d, avant, maintenant, voulues);
+            XRRFreeScreenResources(XRRGetScreenResources(d, DefaultRootWindow(d)));
+        }
     }
     XUngrabServer(d);
     XSync(d, False);
@@ -333,6 +382,29 @@ static void detache(int bout)
         _exit(0);
 }
 
+// Waits for the program's end, when the pipe's other end closes, however it
+// ends. Meanwhile the program may say how its switch left the one monitor
+// it took: then true, with that CRTC in laisse.
+static bool attend_la_fin(Crtc &laisse)
+{
+    Laisse message;
+    bool recu = false;
+    size_t lu = 0;
+    for (;;) {
+        const ssize_t n = read(TUBE_GARDE, reinterpret_cast<char *>(&message) + lu, sizeof message - lu);
+        if (n == 0 || (n < 0 && errno != EINTR))
+            return recu;
+        lu += n > 0 ? static_cast<size_t>(n) : 0;
+        if (lu < sizeof message)
+            continue;
+        lu = 0;
+        const int sorties = std::min(std::max(message.nombre_sorties, 0), MAX_SORTIES);
+        laisse = {message.id, message.mode, message.x, message.y, message.rotation,
+                  {message.largeur, message.hauteur}, {message.sorties, message.sorties + sorties}};
+        recu = true;
+    }
+}
+
 // The guard's whole life: waits for the program to end, then puts back what
 // the run changed and exits. X errors end it quietly; they are not the
 // program's.
@@ -341,11 +413,10 @@ static void detache(int bout)
     detache(bout);
     XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     XSetIOErrorHandler([](Display *) -> int { _exit(0); });
-    char octet;
-    while (read(TUBE_GARDE, &octet, 1) < 0 && errno == EINTR) {
-    }
+    Crtc laisse;
+    const bool un_seul = attend_la_fin(laisse);
     if (Display *d = XOpenDisplay(nullptr)) {
-        remet_tout(d, vidmode, avant);
+        remet_tout(d, vidmode, avant, un_seul ? &laisse : nullptr);
         XCloseDisplay(d);
     }
     _exit(0);
@@ -370,6 +441,148 @@ static Display *ouvre_sans_bruit()
     return d;
 }
 
+// Whether the one-monitor switch can serve on display d: RandR 1.2 or later
+// to set one CRTC, and not Xwayland, which fakes the library's switch for
+// this program alone and lets no client set a monitor's mode.
+static bool randr_pour_un(Display *d)
+{
+    int evenement, erreur, majeure = 0, mineure = 0, code;
+    return XRRQueryExtension(d, &evenement, &erreur) && XRRQueryVersion(d, &majeure, &mineure) &&
+           (majeure > 1 || mineure >= 2) && !XQueryExtension(d, "XWAYLAND", &code, &evenement, &erreur);
+}
+
+// The CRTC that shows the screen's top-left corner, where the library puts
+// the field; where none does, the primary output's; else the first lit one.
+static RRCrtc crtc_du_coin(Display *d, XRRScreenResources *ressources)
+{
+    RRCrtc premier = None;
+    for (int c = 0; c < ressources->ncrtc; c++) {
+        XRRCrtcInfo *info = XRRGetCrtcInfo(d, ressources, ressources->crtcs[c]);
+        if (info == nullptr)
+            continue;
+        const bool allume = info->mode != None && info->noutput > 0;
+        const bool au_coin = allume && info->x == 0 && info->y == 0;
+        XRRFreeCrtcInfo(info);
+        if (au_coin)
+            return ressources->crtcs[c];
+        if (allume && premier == None)
+            premier = ressources->crtcs[c];
+    }
+    const RROutput primaire = XRRGetOutputPrimary(d, DefaultRootWindow(d));
+    XRROutputInfo *sortie = primaire != None ? XRRGetOutputInfo(d, ressources, primaire) : nullptr;
+    const RRCrtc du_primaire = sortie != nullptr ? sortie->crtc : None;
+    if (sortie != nullptr)
+        XRRFreeOutputInfo(sortie);
+    return du_primaire != None ? du_primaire : premier;
+}
+
+// Among output's modes, the one of largeur by hauteur, else the smallest that
+// holds it, as the library picks among VidMode's; None where none does.
+static const XRRModeInfo *mode_de_sortie(Display *d, XRRScreenResources *ressources, RROutput sortie, int largeur,
+                                         int hauteur)
+{
+    XRROutputInfo *info = XRRGetOutputInfo(d, ressources, sortie);
+    if (info == nullptr)
+        return nullptr;
+    const XRRModeInfo *choisi = nullptr;
+    for (int m = 0; m < info->nmode; m++) {
+        for (int r = 0; r < ressources->nmode; r++) {
+            const XRRModeInfo &mode = ressources->modes[r];
+            if (mode.id != info->modes[m] || int(mode.width) < largeur || int(mode.height) < hauteur)
+                continue;
+            const bool exact = int(mode.width) == largeur && int(mode.height) == hauteur;
+            const bool plus_petit = choisi == nullptr || long(mode.width) * mode.height < long(choisi->width) * choisi->height;
+            // The output's list comes in its order of preference: the first
+            // of a size wins.
+            if (choisi == nullptr || (exact && (int(choisi->width) != largeur || int(choisi->height) != hauteur)) ||
+                (!exact && plus_petit))
+                choisi = &mode;
+        }
+    }
+    XRRFreeOutputInfo(info);
+    return choisi;
+}
+
+// Gives the library's full-screen window the one monitor's area, so that the
+// other monitors keep showing what they showed, and centres the field in it.
+static void fenetre_sur(Display *d, const Crtc &c, int largeur, int hauteur)
+{
+    XMoveResizeWindow(d, _xwin.fs_window, c.x, c.y, c.taille.largeur, c.taille.hauteur);
+    XMoveWindow(d, _xwin.window, (c.taille.largeur - largeur) / 2, (c.taille.hauteur - hauteur) / 2);
+}
+
+// Switches the monitor at the screen's corner to largeur by hauteur through
+// RandR, leaving every other monitor as it is, and tells the guard first how
+// the switch leaves it. False where it cannot: the library's own switch then
+// serves. Runs inside the library's set_gfx_mode, which holds its lock.
+static bool bascule_un_moniteur(Display *d, int largeur, int hauteur)
+{
+    if (!randr_pour_un(d))
+        return false;
+    XRRScreenResources *ressources = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d));
+    if (ressources == nullptr)
+        return false;
+    bool fait = false;
+    const RRCrtc id = crtc_du_coin(d, ressources);
+    XRRCrtcInfo *info = id != None ? XRRGetCrtcInfo(d, ressources, id) : nullptr;
+    const XRRModeInfo *mode = info != nullptr && info->noutput > 0 && info->rotation == RR_Rotate_0
+                                  ? mode_de_sortie(d, ressources, info->outputs[0], largeur, hauteur)
+                                  : nullptr;
+    if (mode != nullptr) {
+        const Crtc laisse = {id, mode->id, info->x, info->y, info->rotation,
+                             {int(mode->width), int(mode->height)}, {info->outputs, info->outputs + info->noutput}};
+        Laisse message = {laisse.id, laisse.mode, laisse.x, laisse.y, laisse.rotation, laisse.taille.largeur,
+                          laisse.taille.hauteur, int(std::min<size_t>(laisse.sorties.size(), MAX_SORTIES)), {}};
+        std::copy_n(laisse.sorties.begin(), message.nombre_sorties, message.sorties);
+        // Told before it happens: a program killed in between leaves the
+        // monitor as it was, which the guard then leaves too.
+        fait = write(tube_programme, &message, sizeof message) == sizeof message;
+        fait = fait && (info->mode == mode->id ||
+                        XRRSetCrtcConfig(d, ressources, id, CurrentTime, info->x, info->y, mode->id, info->rotation,
+                                         info->outputs, info->noutput) == RRSetConfigSuccess);
+        if (fait)
+            fenetre_sur(d, laisse, largeur, hauteur);
+    }
+    if (info != nullptr)
+        XRRFreeCrtcInfo(info);
+    XRRFreeScreenResources(ressources);
+    return fait;
+}
+
+// What the library's XFree86-VidMode calls reach in the program. The program
+// defines them over libXxf86vm's own, which the library's calls then find
+// first; the guard, and the program where the one-monitor switch cannot
+// serve, go on to libXxf86vm's.
+template <class Fonction>
+static Fonction suivante(const char *nom)
+{
+    return reinterpret_cast<Fonction>(dlsym(RTLD_NEXT, nom));
+}
+
+// The library's switch to full screen: the one monitor at the corner takes
+// the mode where it can, rather than every monitor, as a real driver's
+// VidMode switch clones it.
+extern "C" Bool XF86VidModeSwitchToMode(Display *d, int ecran, XF86VidModeModeInfo *mode)
+{
+    if (tube_programme >= 0 && _xwin.fs_window != None && bascule_un_moniteur(d, mode->hdisplay, mode->vdisplay)) {
+        un_seul_moniteur = true;
+        return True;
+    }
+    static auto vraie = suivante<Bool (*)(Display *, int, XF86VidModeModeInfo *)>("XF86VidModeSwitchToMode");
+    return vraie != nullptr && vraie(d, ecran, mode);
+}
+
+// The library sets VidMode's viewport to 0,0 after its switch. A real driver
+// then moves the monitor VidMode follows to 0,0, which need not be the one
+// the field is on: after the one-monitor switch, nothing is done.
+extern "C" Bool XF86VidModeSetViewPort(Display *d, int ecran, int x, int y)
+{
+    if (un_seul_moniteur)
+        return True;
+    static auto vraie = suivante<Bool (*)(Display *, int, int, int)>("XF86VidModeSetViewPort");
+    return vraie != nullptr && vraie(d, ecran, x, y);
+}
+
 void garde_mode(int largeur, int hauteur)
 {
     // No guard where there is nothing to put back: no display, no VidMode,
@@ -389,8 +602,10 @@ void garde_mode(int largeur, int hauteur)
         close(tube[1]);
         veille(tube[0], vidmode, avant);
     }
-    // The program keeps the writing end, unused, to its last moment.
+    // The program keeps the writing end to its last moment: it tells the
+    // guard there how its switch left the monitor it took.
     close(tube[0]);
+    tube_programme = tube[1];
 }
 
 void confie_retour()

@@ -222,12 +222,13 @@ enum class Desk {
     full_screen,  // a bare X server: the library's autodetection takes the screen
     window,       // a window under openbox
     wayland,      // a window on Xwayland under weston
-    monitor,      // full screen on Xorg's dummy driver, whose modes switch as a monitor's do
+    monitor,      // full screen on Xorg's dummy driver, which only books a mode switch
+    real_driver,  // full screen on the dummy driver rebuilt to switch modes as real drivers do
 };
 
 const char *desk_name(Desk desk)
 {
-    const char *names[] = {"full_screen", "window", "wayland", "monitor"};
+    const char *names[] = {"full_screen", "window", "wayland", "monitor", "real_driver"};
     return names[static_cast<int>(desk)];
 }
 
@@ -246,12 +247,14 @@ struct Session {
         if (desk == Desk::wayland)
             weston = std::make_unique<Weston>();
         else
-            x = std::make_unique<XServer>(desk == Desk::monitor ? XServer::Kind::xorg : XServer::Kind::xvfb);
+            x = std::make_unique<XServer>(desk == Desk::monitor       ? XServer::Kind::xorg
+                                          : desk == Desk::real_driver ? XServer::Kind::real_driver
+                                                                      : XServer::Kind::xvfb);
         if (desk == Desk::window)
             openbox = std::make_unique<WindowManager>(*x);
         if (before_start)
             before_start(display());
-        if (desk == Desk::full_screen || desk == Desk::monitor)
+        if (desk == Desk::full_screen || desk == Desk::monitor || desk == Desk::real_driver)
             swarm = std::make_unique<Program>(display());
         else
             swarm = std::make_unique<Program>(display(), std::vector<std::string>{}, IN_A_WINDOW, prepare_window);
@@ -438,10 +441,10 @@ TEST_P(EscapeTap, QuitsEveryTime)
 INSTANTIATE_TEST_SUITE_P(Session, EscapeTap, testing::Values(Desk::full_screen, Desk::window),
                          [](const testing::TestParamInfo<Desk> &info) { return desk_name(info.param); });
 
-// On a real X server full screen switches the monitor to 800x600 for the
-// run. However the program ends, the monitor is back at the mode it had
-// within END_MS, whether the library's shutdown or the program's guard puts
-// it there.
+// On a driver that only books a VidMode switch, as Debian's dummy driver
+// does, the monitor still switches to 800x600 for the run, through RandR.
+// However the program ends, the monitor is back at the mode it had within
+// END_MS, and VidMode's mode is what it was, or what the user picked.
 
 struct ModeCase {
     const char *name;
@@ -472,6 +475,21 @@ std::string wait_for_mode(const std::string &display, const std::string &mode, i
     return poll([&] { return screen_mode(display); }, [&](const std::string &now) { return now == mode; }, ms);
 }
 
+// The layout of display, polled until it reads want or ms milliseconds pass;
+// what it read last.
+std::string wait_for_layout(const std::string &display, const std::string &want, int ms)
+{
+    return poll([&] { return layout(display); }, [&](const std::string &now) { return now == want; }, ms);
+}
+
+// The layout of display once the monitor at the origin shows 800x600, or what
+// it read last after ms milliseconds.
+std::string wait_for_origin_switch(const std::string &display, int ms)
+{
+    return poll([&] { return layout(display); },
+                [](const std::string &now) { return now.rfind("DUMMY0 800x600+0+0", 0) == 0; }, ms);
+}
+
 // Skips the test where Xorg's dummy driver cannot run, saying why.
 #define SKIP_WITHOUT_XORG()                                                                                    \
     if (const std::string why = xorg_unavailable(); !why.empty())                                             \
@@ -497,6 +515,7 @@ TEST_P(ModeRestored, AfterEveryEnding)
     // One server for all the runs: each starts from the mode the last one
     // gave back.
     Session session = on_monitor(c.width, c.height);
+    const std::string layout_before = layout(session.display());
     const int runs = ending_runs();
     long longest = 0;  // the longest wait for the mode after an end, milliseconds
     for (int run = 0; run < runs; run++) {
@@ -505,14 +524,17 @@ TEST_P(ModeRestored, AfterEveryEnding)
             session.start_again();
         }
         ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-        ASSERT_EQ(wait_for_mode(session.display(), "800x600", END_MS), "800x600") << "the mode while it runs";
+        const std::string during = wait_for_origin_switch(session.display(), END_MS);
+        ASSERT_EQ(during.rfind("DUMMY0 800x600+0+0", 0), 0u) << "the monitor while it runs: " << during;
         EXPECT_GT(session.swarm->guard(), 0) << "no guard process beside the program";
         pause_ms(run * 7 % 41);
         c.end(session);
         ASSERT_TRUE(session.swarm->wait_exit(HANG_MS)) << "still running after " << HANG_MS << " ms";
         const auto ended = std::chrono::steady_clock::now();
+        ASSERT_EQ(wait_for_layout(session.display(), layout_before, END_MS), layout_before)
+            << "the monitor " << END_MS << " ms after the end, " << fate(*session.swarm);
         ASSERT_EQ(wait_for_mode(session.display(), before, END_MS), before)
-            << "the mode " << END_MS << " ms after the end, " << fate(*session.swarm);
+            << "VidMode's mode " << END_MS << " ms after the end";
         const auto took = std::chrono::steady_clock::now() - ended;
         longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
         ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
@@ -592,18 +614,23 @@ TEST(Monitor, GuardStaysOutOfTheProgramsWay)
     EXPECT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard ends with the program";
 }
 
-// On a real machine the driver carries the library's switch out on every
-// monitor: each shows 800x600 at 0,0, mirrored, and RandR's clients see it.
-// However the program ends, the whole layout is back within END_MS: every
-// monitor's mode and place, the screen's size and the primary monitor.
+// On a real machine a VidMode switch is carried out on every monitor at 0,0,
+// mirrored, and RandR's clients see it; the server here switches the same
+// way. Only the monitor at the screen's corner may take 800x600: every other
+// keeps its mode and place for the whole run. However the program ends, the
+// whole layout is back within END_MS: every monitor's mode and place, the
+// screen's size and the primary monitor, and VidMode's mode with them.
 
 enum class Monitors {
-    one,    // DUMMY0 alone, at 1280x800
-    two,    // DUMMY0 at 1280x800, DUMMY1 at 1024x768 right of it
-    panel,  // DUMMY0 at 1280x800, and right of it a laptop's panel at 1366x768 with no 800x600
+    one,            // DUMMY0 alone, at 1280x800
+    two,            // DUMMY0 at 1280x800, DUMMY1 at 1024x768 right of it
+    primary_right,  // the same, with DUMMY1 the primary monitor
+    panel,          // DUMMY0 at 1280x800, and right of it a laptop's panel at 1366x768 with no 800x600
 };
 
 constexpr int LAYOUT_RUNS = 10;  // runs of each layout case unless SWARM_ENDING_RUNS says otherwise
+constexpr int LAYOUT_LOOKS = 3;  // looks at the layout during each run
+constexpr int LOOK_GAP_MS = 40;  // between two looks
 
 struct LayoutCase {
     const char *name;
@@ -613,25 +640,39 @@ struct LayoutCase {
 
 void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
 
-// The layout of display, polled until it reads want or ms milliseconds pass;
-// what it read last.
-std::string wait_for_layout(const std::string &display, const std::string &want, int ms)
+// A layout string without the monitor at the origin, listed first: every
+// other monitor's mode and place, the screen's size and the primary.
+std::string others(const std::string &layout)
 {
-    return poll([&] { return layout(display); }, [&](const std::string &now) { return now == want; }, ms);
+    const size_t first = layout.find_first_of(",;");
+    return first == std::string::npos ? layout : layout.substr(first);
 }
 
-// The layout of display once the monitor at the origin shows 800x600, or what
-// it read last after ms milliseconds.
-std::string wait_for_origin_switch(const std::string &display, int ms)
+// The part of the screen the shown top-level windows on display cover, as
+// "WxH+X+Y" of the box that holds them all; "" where none is shown.
+std::string covered(const std::string &display)
 {
-    return poll([&] { return layout(display); },
-                [](const std::string &now) { return now.rfind("DUMMY0 800x600+0+0", 0) == 0; }, ms);
+    Onlooker o(display);
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    for (Window w : o.dpy != nullptr ? top_windows(o.dpy) : std::vector<Window>{}) {
+        XWindowAttributes attr;
+        if (!XGetWindowAttributes(o.dpy, w, &attr) || attr.map_state != IsViewable)
+            continue;
+        left = std::min(left, attr.x);
+        top = std::min(top, attr.y);
+        right = std::max(right, attr.x + attr.width);
+        bottom = std::max(bottom, attr.y + attr.height);
+    }
+    if (right < 0)
+        return "";
+    return std::to_string(right - left) + "x" + std::to_string(bottom - top) + "+" + std::to_string(left) + "+" +
+           std::to_string(top);
 }
 
-// Plugs in the monitors of a case on display.
+// Plugs in the monitors of a case on display, as a desktop lays them out.
 void plug(const std::string &display, Monitors monitors)
 {
-    if (monitors == Monitors::two) {
+    if (monitors == Monitors::two || monitors == Monitors::primary_right) {
         ASSERT_TRUE(plug_monitor(display, "DUMMY1", "1024x768")) << "a second monitor on DUMMY1";
     } else if (monitors == Monitors::panel) {
         // The panel's own mode, which its EDID would give on a real machine.
@@ -639,41 +680,55 @@ void plug(const std::string &display, Monitors monitors)
         ASSERT_EQ(std::system(("DISPLAY=" + display + " xrandr --newmode " + mode).c_str()), 0);
         ASSERT_TRUE(plug_monitor(display, "DUMMY2", "1366x768")) << "a laptop's panel on DUMMY2";
     }
+    if (monitors == Monitors::primary_right) {
+        ASSERT_EQ(std::system(("DISPLAY=" + display + " xrandr --output DUMMY1 --primary").c_str()), 0);
+    }
 }
 
-// The program on the dummy driver with a real driver's switch stood in for,
-// run after run on one server, each from the layout the last one gave back.
+// Skips the test where the server that switches as real drivers do cannot
+// run, saying why.
+#define SKIP_WITHOUT_REAL_DRIVER()                                                                             \
+    do {                                                                                                       \
+        if (const std::string why = xorg_unavailable(XServer::Kind::real_driver); !why.empty())               \
+            GTEST_SKIP() << why;                                                                               \
+    } while (false)
+
+// The program on a server that switches as real drivers do, run after run on
+// one server, each from the layout the last one gave back.
 class LayoutRestored : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutRestored, AfterEveryEnding)
 {
-    SKIP_WITHOUT_XORG();
+    SKIP_WITHOUT_REAL_DRIVER();
     const LayoutCase &c = GetParam();
-    std::unique_ptr<RealDriver> driver;
     std::string before, mode_before;
-    Session session(Desk::monitor, [&](const std::string &display) {
+    Session session(Desk::real_driver, [&](const std::string &display) {
         plug(display, c.monitors);
         before = layout(display);
         mode_before = screen_mode(display);
-        driver = std::make_unique<RealDriver>(display);
     });
     ASSERT_FALSE(HasFatalFailure());
-    // Eighteen cases at 30 runs would take the suite past its time: 10 here,
-    // and SWARM_ENDING_RUNS for the long run.
+    // Thirty-two cases at 30 runs would take the suite past its time: 10
+    // here, and SWARM_ENDING_RUNS for the long run.
     const int runs = ending_runs(LAYOUT_RUNS);
-    int others_kept = 0;  // runs in which the other monitor kept its mode and place
+    int changed = 0;  // looks, over all runs, that found another monitor changed
     for (int run = 0; run < runs; run++) {
         SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
         if (run > 0) {
             session.start_again();
         }
         ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-        const std::string during = wait_for_origin_switch(session.display(), END_MS);
-        ASSERT_EQ(during.rfind("DUMMY0 800x600+0+0", 0), 0u) << "the monitor at the origin while it runs: "
-                                                             << during;
-        const size_t second = before.find(", ");
-        others_kept += second != std::string::npos &&
-                       during.find(before.substr(second, before.find(';') - second)) != std::string::npos;
+        for (int look = 0; look < LAYOUT_LOOKS; look++) {
+            const std::string during =
+                look == 0 ? wait_for_origin_switch(session.display(), END_MS) : layout(session.display());
+            EXPECT_EQ(during.rfind("DUMMY0 800x600+0+0", 0), 0u)
+                << "the monitor at the origin, look " << look + 1 << ": " << during;
+            changed += others(during) != others(before);
+            EXPECT_EQ(others(during), others(before)) << "every other monitor as it began, look " << look + 1;
+            EXPECT_EQ(covered(session.display()), "800x600+0+0")
+                << "the program's windows cover the field's monitor alone, look " << look + 1;
+            pause_ms(LOOK_GAP_MS);
+        }
         pause_ms(run * 7 % 41);
         c.end(session);
         ASSERT_TRUE(session.swarm->wait_exit(HANG_MS)) << "still running after " << HANG_MS << " ms";
@@ -682,7 +737,7 @@ TEST_P(LayoutRestored, AfterEveryEnding)
         ASSERT_EQ(wait_for_mode(session.display(), mode_before, END_MS), mode_before) << "VidMode's mode after the end";
         ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
     }
-    RecordProperty("other_monitor_kept_runs", others_kept);
+    RecordProperty("other_monitor_changes", changed);
 }
 
 // Every way a run can end, on each set of monitors.
@@ -701,9 +756,7 @@ TEST_P(LayoutRestored, AfterEveryEnding)
 
 INSTANTIATE_TEST_SUITE_P(
     Monitor, LayoutRestored,
-    testing::Values(LAYOUT_ENDINGS(two), LAYOUT_ENDINGS(one),
-                    LayoutCase{"panel_Escape", Monitors::panel, [](Session &s) { s.x->xdotool("key Escape"); }},
-                    LayoutCase{"panel_SIGKILL", Monitors::panel, [](Session &s) { s.swarm->signal(SIGKILL); }}),
+    testing::Values(LAYOUT_ENDINGS(two), LAYOUT_ENDINGS(one), LAYOUT_ENDINGS(primary_right), LAYOUT_ENDINGS(panel)),
     [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
 
 // A monitor the user moves during the run stays where the user put it, and
@@ -730,12 +783,8 @@ class UserChange : public testing::TestWithParam<UserChangeCase> {};
 
 TEST_P(UserChange, StaysAndTheRestComesBack)
 {
-    SKIP_WITHOUT_XORG();
-    std::unique_ptr<RealDriver> driver;
-    Session session(Desk::monitor, [&](const std::string &display) {
-        plug(display, Monitors::two);
-        driver = std::make_unique<RealDriver>(display);
-    });
+    SKIP_WITHOUT_REAL_DRIVER();
+    Session session(Desk::real_driver, [&](const std::string &display) { plug(display, Monitors::two); });
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
     const std::string during = wait_for_origin_switch(session.display(), END_MS);
@@ -746,7 +795,7 @@ TEST_P(UserChange, StaysAndTheRestComesBack)
     ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
     const std::string want = GetParam().want;
     EXPECT_EQ(wait_for_layout(session.display(), want, END_MS), want) << "the user's change kept, the rest back";
-    pause_ms(100);  // a late clone by the driver would show by now
+    pause_ms(100);  // a late change by the guard would show by now
     EXPECT_EQ(layout(session.display()), want) << "and it stays so";
 }
 
@@ -796,7 +845,8 @@ TEST_P(EveryStart, EndsAsItBeganOrAsTheUserPicked)
             session.start_again();
         }
         ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-        ASSERT_EQ(wait_for_mode(session.display(), "800x600", END_MS), "800x600") << "the mode while it runs";
+        const std::string during = wait_for_origin_switch(session.display(), END_MS);
+        ASSERT_EQ(during.rfind("DUMMY0 800x600+0+0", 0), 0u) << "the monitor while it runs: " << during;
         if (picks) {
             // As xvidtune -unlock, then -prev or -next, does it.
             unlock_modes(session.display());

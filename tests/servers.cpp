@@ -187,8 +187,9 @@ XServer::XServer(Kind kind, const std::string &cookie)
     // The tests talk to servers they stop or kill: a write to one that is
     // gone must fail, not end the test by SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
-    if (kind == Kind::xorg && !xorg_unavailable().empty())
-        throw std::runtime_error(xorg_unavailable());
+    const bool xorg = kind == Kind::xorg || kind == Kind::real_driver;
+    if (xorg && !xorg_unavailable(kind).empty())
+        throw std::runtime_error(xorg_unavailable(kind));
     // Each fixture takes a display number of its own, so that tests run in
     // parallel never meet, nor meet anyone else's server.
     for (int n = FIRST_DISPLAY; n < FIRST_DISPLAY + DISPLAYS; n++) {
@@ -199,8 +200,8 @@ XServer::XServer(Kind kind, const std::string &cookie)
             return;
         stop();
     }
-    throw std::runtime_error(kind != Kind::xorg ? "no Xvfb could be started (is it installed?)"
-                                                : "no Xorg could be started on any display");
+    throw std::runtime_error(!xorg ? "no Xvfb could be started (is it installed?)"
+                                   : "no Xorg could be started on any display");
 }
 
 XServer::~XServer()
@@ -225,6 +226,9 @@ bool XServer::start(Kind kind, int n, const std::string &cookie)
         // terminal of its own and switch to it.
         args = {"Xorg", display_, "-config", folder_ + "/xorg.conf", "-logfile", folder_ + "/xorg.log",
                 "-sharevts", "-novtswitch"};
+        // The rebuilt driver is found before the one Debian ships.
+        if (kind == Kind::real_driver)
+            args.insert(args.end(), {"-modulepath", std::string(SWARM_REAL_DRIVER_MODULES) + ",/usr/lib/xorg/modules"});
     }
     args.insert(args.end(), {"-nolisten", "tcp", "-noreset", "-displayfd", "3"});
     // The test's own check below needs the cookie too.
@@ -307,13 +311,16 @@ bool write_cookie(const std::string &path, const std::string &display, const std
     return std::system(command.c_str()) == 0;
 }
 
-std::string xorg_unavailable()
+std::string xorg_unavailable(XServer::Kind kind)
 {
     if (geteuid() != 0)
         return "Xorg with the dummy video driver runs only as root";
     for (const char *file : {"/usr/lib/xorg/Xorg", "/usr/lib/xorg/modules/drivers/dummy_drv.so"})
         if (!std::filesystem::exists(file))
             return std::string("no ") + file + " (scripts/setup.sh --test installs it)";
+    const std::string rebuilt = std::string(SWARM_REAL_DRIVER_MODULES) + "/drivers/dummy_drv.so";
+    if (kind == XServer::Kind::real_driver && !std::filesystem::exists(rebuilt))
+        return "no " + rebuilt + " (tests/real_driver.sh builds it with the tests)";
     return "";
 }
 
@@ -421,59 +428,6 @@ RRMode closest_mode(Display *dpy, XRRScreenResources *resources, RROutput output
     return best;
 }
 
-// VidMode's mode on dpy as "WIDTHxHEIGHT", or "".
-std::string vidmode_size(Display *dpy)
-{
-    int dotclock;
-    XF86VidModeModeLine line;
-    if (!XF86VidModeGetModeLine(dpy, DefaultScreen(dpy), &dotclock, &line))
-        return "";
-    if (line.privsize > 0)
-        XFree(line.c_private);
-    return std::to_string(line.hdisplay) + "x" + std::to_string(line.vdisplay);
-}
-
-// One look of the stand-in driver, once VidMode's mode has changed: clones
-// that mode over every lit monitor where none shows it.
-void clone_vidmode_switch(Display *dpy)
-{
-    XGrabServer(dpy);
-    int dotclock;
-    XF86VidModeModeLine line;
-    XRRScreenResources *resources = nullptr;
-    if (XF86VidModeGetModeLine(dpy, DefaultScreen(dpy), &dotclock, &line) &&
-        (resources = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy))) != nullptr) {
-        if (line.privsize > 0)
-            XFree(line.c_private);
-        std::vector<XRRCrtcInfo *> lit;
-        bool shown = false;
-        for (int c = 0; c < resources->ncrtc; c++) {
-            XRRCrtcInfo *info = XRRGetCrtcInfo(dpy, resources, resources->crtcs[c]);
-            if (info == nullptr || info->mode == None || info->noutput == 0) {
-                if (info != nullptr)
-                    XRRFreeCrtcInfo(info);
-                lit.push_back(nullptr);
-                continue;
-            }
-            shown |= mode_size(resources, info->mode) == std::make_pair<int, int>(line.hdisplay, line.vdisplay);
-            lit.push_back(info);
-        }
-        for (int c = 0; c < resources->ncrtc; c++) {
-            XRRCrtcInfo *info = lit[c];
-            if (info == nullptr)
-                continue;
-            const RRMode mode = closest_mode(dpy, resources, info->outputs[0], line.hdisplay, line.vdisplay);
-            if (!shown && mode != None)
-                XRRSetCrtcConfig(dpy, resources, resources->crtcs[c], CurrentTime, 0, 0, mode, info->rotation,
-                                 info->outputs, info->noutput);
-            XRRFreeCrtcInfo(info);
-        }
-        XRRFreeScreenResources(resources);
-    }
-    XUngrabServer(dpy);
-    XSync(dpy, False);
-}
-
 }  // namespace
 
 std::string layout(const std::string &display)
@@ -567,39 +521,6 @@ bool place_monitor(const std::string &display, const std::string &output, int wi
     XUngrabServer(o.dpy);
     XSync(o.dpy, False);
     return placed;
-}
-
-RealDriver::RealDriver(const std::string &display)
-{
-    pid_ = fork();
-    if (pid_ == 0) {
-        silence();
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        Display *dpy = XOpenDisplay(display.c_str());
-        if (dpy == nullptr)
-            _exit(1);
-        // A display going away ends the stand-in, quietly.
-        XSetIOErrorHandler([](Display *) -> int { _exit(0); });
-        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-        // A look at VidMode alone is cheap; the server is held only once its
-        // mode has changed.
-        std::string seen = vidmode_size(dpy);
-        for (;;) {
-            const std::string now = vidmode_size(dpy);
-            if (now != seen)
-                clone_vidmode_switch(dpy);
-            seen = now;
-            usleep(10000);
-        }
-    }
-}
-
-RealDriver::~RealDriver()
-{
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
 }
 
 Weston::Weston()

@@ -1,6 +1,8 @@
 #pragma once
 // The servers the program runs on in the tests: a private Xvfb; Xorg with the
-// dummy video driver, whose screen switches modes as a monitor's does;
+// dummy video driver, whose screen switches modes as a monitor's does, as
+// Debian ships it (it only books a switch) or rebuilt to switch as real
+// drivers do;
 // weston's Xwayland, as in a Wayland session; and one client holding a server.
 
 #include <string>
@@ -13,6 +15,7 @@ public:
         xvfb,     // Xvfb, one 800x600 screen at 24 bits: no mode to switch to
         desktop,  // Xvfb, one 1280x1024 screen at 24 bits: room for an 800x600 window and its frame
         xorg,  // Xorg's dummy driver at 1280x800, with 1024x768 and 800x600 modes; root only
+        real_driver,  // the same, with the driver rebuilt to switch modes as real drivers do; root only
     };
 
     // cookie, where given, is an MIT-MAGIC-COOKIE-1 in hex that the server
@@ -56,8 +59,8 @@ private:
 bool write_cookie(const std::string &path, const std::string &display, const std::string &cookie);
 
 // Why Xorg's dummy driver cannot run here ("" when it can): it needs root,
-// the server and the driver.
-std::string xorg_unavailable();
+// the server and the driver, and for real_driver the rebuilt one.
+std::string xorg_unavailable(XServer::Kind kind = XServer::Kind::xorg);
 
 // The mode the screen of display runs at, "WIDTHxHEIGHT", as XFree86-VidMode
 // tells it (on the dummy driver RandR does not see its switches); "" when it
@@ -90,25 +93,6 @@ bool plug_monitor(const std::string &display, const std::string &output, const s
 // Sets the monitor on output to its mode of width by height at x, y, as a
 // user's xrandr --output --mode --pos does; true when the server took it.
 bool place_monitor(const std::string &display, const std::string &output, int width, int height, int x, int y);
-
-// Stands in for the drivers real machines run (modesetting, amdgpu, nouveau,
-// intel): they carry out every XFree86-VidMode switch by cloning the mode on
-// every lit monitor at 0,0, as the X server's xf86SetSingleMode does, and
-// RandR's clients see it. The dummy driver only books the switch; this
-// client watches VidMode's mode every 10 ms and, when it has changed to a
-// size no monitor shows, sets every lit monitor to that size, or to its
-// largest mode no larger, at 0,0, holding the server meanwhile as one
-// request would. Stops when the object dies.
-class RealDriver {
-public:
-    explicit RealDriver(const std::string &display);
-    ~RealDriver();
-    RealDriver(const RealDriver &) = delete;
-    RealDriver &operator=(const RealDriver &) = delete;
-
-private:
-    pid_t pid_ = -1;
-};
 
 // Weston's headless desktop running X programs through Xwayland, as a Wayland
 // session does, from a runtime folder of its own; stopped, and what it leaves
