@@ -1,13 +1,12 @@
 #pragma once
-// The guard: a process that outlives the program and gives the monitors back
-// the mode and layout they had, however the program ends. Only main.cpp uses
-// it.
+// Full screen on the one monitor where the field is, and the guard: a
+// process that outlives the program and gives that monitor back its mode,
+// however the program ends. Only main.cpp uses it.
 
-// Before the library starts any thread: notes the screen's mode and its
-// monitors' layout and, where the library could switch the mode for full
-// screen, forks the guard, which waits for the program's end and then puts
-// back what the run changed. largeur by hauteur is the mode the program asks
-// for. Call after retient_signaux and garde_connexion.
+// Before the library starts any thread: forks the guard, which waits for the
+// program's end and then puts back what the run changed. largeur by hauteur
+// is the mode the program asks for. Call after retient_signaux and
+// garde_connexion.
 void garde_mode(int largeur, int hauteur);
 
 // Once the mode is set: where a guard watches, the library's own switch back

@@ -626,6 +626,7 @@ enum class Monitors {
     two,            // DUMMY0 at 1280x800, DUMMY1 at 1024x768 right of it
     primary_right,  // the same, with DUMMY1 the primary monitor
     panel,          // DUMMY0 at 1280x800, and right of it a laptop's panel at 1366x768 with no 800x600
+    small_beside,   // DUMMY0 at 1280x800, and right of it DUMMY1 at 800x600, its only mode, which VidMode follows
 };
 
 constexpr int LAYOUT_RUNS = 10;  // runs of each layout case unless SWARM_ENDING_RUNS says otherwise
@@ -674,6 +675,10 @@ void plug(const std::string &display, Monitors monitors)
 {
     if (monitors == Monitors::two || monitors == Monitors::primary_right) {
         ASSERT_TRUE(plug_monitor(display, "DUMMY1", "1024x768")) << "a second monitor on DUMMY1";
+    } else if (monitors == Monitors::small_beside) {
+        // VidMode, following the monitor whose largest mode is smallest,
+        // already shows 800x600: the library switches nothing itself.
+        ASSERT_TRUE(plug_monitor(display, "DUMMY1", "800x600")) << "a small monitor on DUMMY1";
     } else if (monitors == Monitors::panel) {
         // The panel's own mode, which its EDID would give on a real machine.
         const std::string mode = "1366x768 85.50 1366 1436 1579 1792 768 771 774 798 +hsync +vsync";
@@ -756,7 +761,11 @@ TEST_P(LayoutRestored, AfterEveryEnding)
 
 INSTANTIATE_TEST_SUITE_P(
     Monitor, LayoutRestored,
-    testing::Values(LAYOUT_ENDINGS(two), LAYOUT_ENDINGS(one), LAYOUT_ENDINGS(primary_right), LAYOUT_ENDINGS(panel)),
+    testing::Values(LAYOUT_ENDINGS(two), LAYOUT_ENDINGS(one), LAYOUT_ENDINGS(primary_right), LAYOUT_ENDINGS(panel),
+                    LayoutCase{"small_beside_Escape", Monitors::small_beside,
+                               [](Session &s) { s.x->xdotool("key Escape"); }},
+                    LayoutCase{"small_beside_SIGKILL", Monitors::small_beside,
+                               [](Session &s) { s.swarm->signal(SIGKILL); }}),
     [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
 
 // A monitor the user moves during the run stays where the user put it, and

@@ -1,0 +1,199 @@
+// The swarm's start-up against a bare library program's: from exec to the
+// first lit pixel in the screen's top-left 800x600, where full screen puts
+// the field, the two started in turns on one server. On a private Xvfb, and
+// where root may run Xorg, on the dummy driver rebuilt to switch as real
+// drivers do, with two monitors. Run by scripts/bench.sh.
+
+#include "xsession.h"  // before Xlib's macros, which GoogleTest's names would meet
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if !defined(SWARM_PROGRAM) || !defined(BARE_PROGRAM)
+#error "SWARM_PROGRAM and BARE_PROGRAM must name the two programs"
+#endif
+
+namespace {
+
+constexpr int ROUNDS = 31;       // starts of each program per server
+constexpr int START_MS = 10000;  // longest wait for a first picture
+constexpr int W = 800, H = 600;  // the field, pixels
+
+using Clock = std::chrono::steady_clock;
+
+// Whether the part x, y, width by height of the screen's top-left W x H on
+// dpy shows any lit pixel. Every server here sends 32-bit pixels, read
+// straight from the image's data.
+bool lit(Display *dpy, int x, int y, int width, int height)
+{
+    width = std::min(width, W - x);
+    height = std::min(height, H - y);
+    if (width <= 0 || height <= 0)
+        return false;
+    XImage *image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    bool any = false;
+    for (int row = 0; row < height && !any; row++) {
+        const auto *pixels = reinterpret_cast<const uint32_t *>(image->data + size_t(row) * image->bytes_per_line);
+        for (int column = 0; column < width && !any; column++)
+            any = (pixels[column] & 0xFFFFFF) != 0;
+    }
+    XDestroyImage(image);
+    return any;
+}
+
+// Waits up to ms milliseconds for a lit pixel in the screen's top-left W x H
+// on dpy; true when one came. The server says where anything is drawn
+// (XDamage), and only that part is read: a poll of the whole field would
+// keep the server busy and slow most the program that asks it most.
+bool wait_lit(Display *dpy, int damage_event, Clock::time_point deadline)
+{
+    while (Clock::now() < deadline) {
+        while (XPending(dpy) > 0) {
+            XEvent event;
+            XNextEvent(dpy, &event);
+            if (event.type != damage_event + XDamageNotify)
+                continue;
+            const XRectangle &a = reinterpret_cast<XDamageNotifyEvent *>(&event)->area;
+            if (lit(dpy, a.x, a.y, a.width, a.height))
+                return true;
+        }
+        pollfd connection = {ConnectionNumber(dpy), POLLIN, 0};
+        poll(&connection, 1, 5);
+    }
+    return false;
+}
+
+// Lays the monitors out again as layout, a string of the test library's
+// layout(), with xrandr: the bare program's library switches back to the
+// server's first mode on every monitor, mirrored, and the next start must
+// find the layout as it began.
+void lay_out(const std::string &display, const std::string &layout)
+{
+    std::string command = "DISPLAY=" + display + " xrandr";
+    std::istringstream monitors(layout.substr(0, layout.find(';')));
+    std::string entry;
+    while (std::getline(monitors, entry, ',')) {
+        std::istringstream words(entry);
+        std::string output, geometry;
+        words >> output >> geometry;
+        const size_t plus = geometry.find('+');
+        const std::string mode = geometry.substr(0, plus), place = geometry.substr(plus + 1);
+        command += " --output " + output + " --mode " + mode + " --pos " + place.substr(0, place.find('+')) + "x" +
+                   place.substr(place.find('+') + 1);
+    }
+    std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+// Milliseconds from exec of program to its first lit pixel on display, or a
+// negative number where none came. The program is ended after, and the
+// monitors' layout awaited as it began.
+double start(const std::string &display, Display *dpy, int damage_event, const char *program,
+             const std::string &before)
+{
+    const Damage damage = XDamageCreate(dpy, DefaultRootWindow(dpy), XDamageReportRawRectangles);
+    XSync(dpy, False);
+    const auto since = Clock::now();
+    auto run = std::make_unique<Program>(display, std::vector<std::string>{}, std::vector<std::string>{}, nullptr,
+                                         std::vector<std::string>{program});
+    double ms = -1;
+    if (wait_lit(dpy, damage_event, since + std::chrono::milliseconds(START_MS)))
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+    XDamageDestroy(dpy, damage);
+    XSync(dpy, True);
+    run->signal(SIGTERM);
+    run->wait_exit(5000);
+    run->wait_guard(5000);
+    for (int i = 0; i < 100 && layout(display) != before; i++)
+        pause_ms(10);
+    if (layout(display) != before)
+        lay_out(display, before);
+    pause_ms(50);
+    return ms;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Starts both programs ROUNDS times each, in turns, on server x, and prints
+// their medians and ratio.
+void measure(const char *what, const XServer &x)
+{
+    Display *dpy = XOpenDisplay(x.name().c_str());
+    if (dpy == nullptr) {
+        printf("%s: no display\n", what);
+        return;
+    }
+    int damage_event, damage_error;
+    if (!XDamageQueryExtension(dpy, &damage_event, &damage_error)) {
+        printf("%s: no XDamage\n", what);
+        XCloseDisplay(dpy);
+        return;
+    }
+    const std::string before = layout(x.name());
+    std::vector<double> swarm, bare, ratios;
+    for (int round = 0; round < ROUNDS; round++) {
+        // Each round starts the other one first, so that neither always
+        // finds the server fresh.
+        const bool swarm_first = round % 2 == 0;
+        double s = 0, b = 0;
+        for (int turn = 0; turn < 2; turn++) {
+            if ((turn == 0) == swarm_first)
+                s = start(x.name(), dpy, damage_event, SWARM_PROGRAM, before);
+            else
+                b = start(x.name(), dpy, damage_event, BARE_PROGRAM, before);
+        }
+        if (s < 0 || b < 0) {
+            printf("%s: round %d: no picture (swarm %.1f ms, bare %.1f ms)\n", what, round + 1, s, b);
+            continue;
+        }
+        swarm.push_back(s);
+        bare.push_back(b);
+        ratios.push_back(s / b);
+    }
+    XCloseDisplay(dpy);
+    printf("| %s | %.1f | %.1f | %.2f | %.2f to %.2f |\n", what, median(swarm), median(bare), median(ratios),
+           ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end()),
+           ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end()));
+    fflush(stdout);
+}
+
+}  // namespace
+
+int main()
+{
+    printf("Start-up, exec to the first lit pixel, median of %d starts each, in turns:\n\n", ROUNDS);
+    printf("| server | swarm (ms) | bare library (ms) | ratio, median of rounds | ratio, range |\n");
+    printf("|---|---|---|---|---|\n");
+    if (!getenv("NOXVFB")) {
+        XServer x(XServer::Kind::xvfb);
+        measure("Xvfb", x);
+    }
+    if (const std::string why = xorg_unavailable(XServer::Kind::real_driver); !why.empty()) {
+        printf("\nThe real-driver server is left out: %s\n", why.c_str());
+        return 0;
+    }
+    XServer x(XServer::Kind::real_driver);
+    if (!plug_monitor(x.name(), "DUMMY1", "1024x768")) {
+        printf("\nNo second monitor could be plugged in\n");
+        return 1;
+    }
+    measure("real driver, two monitors", x);
+    return 0;
+}
