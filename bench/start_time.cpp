@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int ROUNDS = 31;       // starts of each program per server
+constexpr int ROUNDS = 51;       // starts of each program per server
 constexpr int START_MS = 10000;  // longest wait for a first picture
 constexpr int W = 800, H = 600;  // the field, pixels
 
@@ -117,8 +117,7 @@ double start(const std::string &display, Display *dpy, int damage_event, const c
     run->signal(SIGTERM);
     run->wait_exit(5000);
     run->wait_guard(5000);
-    for (int i = 0; i < 100 && layout(display) != before; i++)
-        pause_ms(10);
+    // The guard, where there is one, has put the layout back by now.
     if (layout(display) != before)
         lay_out(display, before);
     pause_ms(50);
@@ -181,7 +180,7 @@ int main()
     printf("Start-up, exec to the first lit pixel, median of %d starts each, in turns:\n\n", ROUNDS);
     printf("| server | swarm (ms) | bare library (ms) | ratio, median of rounds | ratio, range |\n");
     printf("|---|---|---|---|---|\n");
-    if (!getenv("NOXVFB")) {
+    {
         XServer x(XServer::Kind::xvfb);
         measure("Xvfb", x);
     }

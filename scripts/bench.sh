@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Benchmarks. With no option: builds in Release and runs both benchmarks, the
-# headless timings, then the frame loop on a private Xvfb.
+# Benchmarks. With no option: builds in Release and runs the benchmarks: the
+# headless timings, the frame loop on a private Xvfb, then the start-up
+# against a bare library program, on Xvfb and, as root, on Xorg's dummy
+# driver rebuilt to switch modes as real drivers do, with two monitors.
 # With --builds: builds the headless benchmark the ways distributions and
 # developers do (gcc at -O2, RelWithDebInfo, Release and with Debian's
 # packaging flags; clang at -O2 and Release where clang is installed), and
@@ -20,9 +22,14 @@ frame_period() {
 
 if [ "${1:-}" != "--builds" ]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSWARM_BENCH=ON >/dev/null
-    cmake --build build --target swarm_bench frame_period -j "$jobs"
+    cmake --build build --target swarm_bench frame_period start_time -j "$jobs"
     build/bench/swarm_bench
     frame_period build
+    # The start-up runs the programs on the test library's servers, which
+    # work in a scratch folder of their own.
+    scratch=$(mktemp -d)
+    TMPDIR=$scratch build/bench/start_time
+    rm -rf "$scratch"
     exit 0
 fi
 

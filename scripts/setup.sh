@@ -23,10 +23,11 @@ case $mode in
     # Xorg's dummy video driver, whose screen switches modes as a monitor's
     # does, and xrandr to plug more monitors into it; xauth for a server that
     # wants a cookie. The X server's headers, autotools' runtime and perl,
-    # to build the dummy driver again with a real driver's mode switch.
+    # to build the dummy driver again with a real driver's mode switch;
+    # XDamage, for the start-up benchmark to see the first picture.
     packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps openbox wmctrl weston xwayland
                desktop-file-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth
-               xserver-xorg-dev make perl) ;;
+               xserver-xorg-dev make perl libxdamage-dev) ;;
 esac
 case $mode in
 --windows | --windows-test)
