@@ -250,8 +250,9 @@ static bool attend_la_fin(Changement &changement)
 // ---- In the program, inside the library's set_gfx_mode ----
 
 // Whether the one-monitor switch can serve on display d: RandR 1.2 or later
-// to set one CRTC, and not Xwayland, which fakes the library's switch for
-// this program alone and lets no client set a monitor's mode.
+// to set one CRTC. Xwayland fakes a mode change for this program alone,
+// through RandR as through VidMode; one that names itself (23.1 and later)
+// is left to the library's own switch, as it was before.
 static bool randr_pour_un(Display *d)
 {
     int evenement, erreur, majeure = 0, mineure = 0, code;
