@@ -345,9 +345,10 @@ static bool bascule_un_moniteur(Display *d, int largeur, int hauteur)
         apres.mode = mode->id;
         apres.taille = {int(mode->width), int(mode->height)};
         // Told before it happens: a program killed in between leaves the
-        // monitor as it was, which the guard then leaves too.
-        fait = dis_a_la_garde(changement) &&
-               (avant.mode == apres.mode ||
+        // monitor as it was, which the guard then leaves too. A monitor
+        // already at the mode changes nothing, and nothing is told.
+        fait = avant.mode == apres.mode ||
+               (dis_a_la_garde(changement) &&
                 XRRSetCrtcConfig(d, ressources, apres.id, CurrentTime, apres.x, apres.y, apres.mode, apres.rotation,
                                  apres.sorties, apres.nombre_sorties) == RRSetConfigSuccess);
         if (fait)

@@ -132,6 +132,24 @@ bool wait_until(int ms, const std::function<bool()> &shown)
     return false;
 }
 
+// Whether row y of the picture is all of colour.
+bool whole_row(const Picture &field, int y, unsigned colour)
+{
+    for (int x = 0; x < field.width; x++)
+        if (field.at(x, y) != colour)
+            return false;
+    return true;
+}
+
+// Whether column x of the picture is all of colour.
+bool whole_column(const Picture &field, int x, unsigned colour)
+{
+    for (int y = 0; y < field.height; y++)
+        if (field.at(x, y) != colour)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::vector<unsigned> screenshot(const std::string &display)
@@ -244,24 +262,6 @@ int field_squares(const Picture &field)
     for (unsigned p : field.pixels)
         lit += p != 0 && p != cross;
     return static_cast<int>(lit / SQUARE_AREA);
-}
-
-// Whether row y of the picture is all of colour.
-static bool whole_row(const Picture &field, int y, unsigned colour)
-{
-    for (int x = 0; x < field.width; x++)
-        if (field.at(x, y) != colour)
-            return false;
-    return true;
-}
-
-// Whether column x of the picture is all of colour.
-static bool whole_column(const Picture &field, int x, unsigned colour)
-{
-    for (int y = 0; y < field.height; y++)
-        if (field.at(x, y) != colour)
-            return false;
-    return true;
 }
 
 unsigned crosshair_colour(const Picture &field)

@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 folder=$1
 driver=$folder/modules/drivers/dummy_drv.so
-read -r sha tarball_name <"$here/tests/real_driver.sha256"
+read -r _ tarball_name <"$here/tests/real_driver.sha256"
 mkdir -p "$folder"
 "$here/scripts/debian_source.sh" xserver-xorg-video-dummy "$folder" "$here/tests/real_driver.sha256"
 
