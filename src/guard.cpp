@@ -390,8 +390,13 @@ static Fonction suivante(const char *nom)
 // VidMode switch would clone it.
 extern "C" Bool XF86VidModeSwitchToMode(Display *d, int ecran, XF86VidModeModeInfo *mode)
 {
+    // Once one monitor serves, a second call is the library's switch back,
+    // from a shutdown that came before confie_retour (a fault signal during
+    // start-up): that is the guard's to do, from what it was told.
+    if (un_seul_moniteur)
+        return True;
     const bool guette = garde > 0 && _xwin.fs_window != None;
-    if (guette && !un_seul_moniteur && bascule_un_moniteur(d, mode->hdisplay, mode->vdisplay)) {
+    if (guette && bascule_un_moniteur(d, mode->hdisplay, mode->vdisplay)) {
         un_seul_moniteur = true;
         return True;
     }
