@@ -27,6 +27,7 @@ constexpr int START_MS = 30000;       // time allowed for the first picture unde
 constexpr int EXIT_MS = 10000;        // time allowed to end after a key or a close
 constexpr int FEWEST_SQUARES = 150;   // of 300: some overlap, some are nearly black
 constexpr int HIDDEN_MS = 5000;       // a window left this long at its first sliver is taken as hidden
+constexpr int HIDDEN_TRIES = 3;       // starts made where Wine leaves the window hidden, at most
 
 int hidden_starts = 0;  // starts in which Wine left the window hidden, and that were made again
 
@@ -183,15 +184,19 @@ struct WineSession {
 // a window manager and without) Wine leaves the program's window at the
 // size and place it was made with, 110x2 above the screen's top left, though
 // the library has sized it: a fault of Wine's, not the program's, which
-// Windows does not share. Such a start is made once more, and counted.
+// Windows does not share. Such a start is made again, up to HIDDEN_TRIES
+// times in all, and counted: twice in a row came in about 1 CI run in 8.
 std::unique_ptr<WineSession> started(Desk desk, const char *exe, const std::string &config = "")
 {
     auto session = std::make_unique<WineSession>(desk, exe, config);
-    if (session->shows_field(START_MS) || !session->left_hidden())
-        return session;
-    hidden_starts++;
-    session.reset();
-    return std::make_unique<WineSession>(desk, exe, config);
+    for (int tries = 1; tries < HIDDEN_TRIES; tries++) {
+        if (session->shows_field(START_MS) || !session->left_hidden())
+            return session;
+        hidden_starts++;
+        session.reset();
+        session = std::make_unique<WineSession>(desk, exe, config);
+    }
+    return session;
 }
 
 class Starts : public testing::TestWithParam<Desk> {};
