@@ -185,7 +185,7 @@ struct WineSession {
 // size and place it was made with, 110x2 above the screen's top left, though
 // the library has sized it: a fault of Wine's, not the program's, which
 // Windows does not share. Such a start is made again, up to HIDDEN_TRIES
-// times in all, and counted: twice in a row came in about 1 CI run in 8.
+// times in all, and counted: twice in a row came in one of three CI runs.
 std::unique_ptr<WineSession> started(Desk desk, const char *exe, const std::string &config = "")
 {
     auto session = std::make_unique<WineSession>(desk, exe, config);
