@@ -5,7 +5,8 @@
 # -DSWARM_MAINTAINER="Your Name <you@example.org>".
 #   scripts/package.sh                  this machine's architecture, in build-package/
 #   scripts/package.sh --arch arm64     cross-built for 64-bit ARM, in build-arm64/
-#   scripts/package.sh --arch arm64 --test
+#   scripts/package.sh --arch armhf     cross-built for 32-bit ARM (ARMv7), in build-armhf/
+#   scripts/package.sh --arch ARCH --test
 #                                       the same, then its tests under QEMU
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,15 +15,16 @@ arch=
 testing=no
 while [ $# -gt 0 ]; do
     case $1 in
-    --arch) arch=${2:?"--arch needs an architecture: arm64"}; shift 2 ;;
+    --arch) arch=${2:?"--arch needs an architecture: arm64 or armhf"}; shift 2 ;;
     --test) testing=yes; shift ;;
-    *) break ;;
+    -D*) break ;;
+    *) echo "usage: scripts/package.sh [--arch arm64|armhf [--test]] [-DNAME=VALUE ...]" >&2; exit 2 ;;
     esac
 done
 case $arch in
 '' | "$(dpkg --print-architecture 2>/dev/null)") arch= dir=build-package ;;
-arm64) dir=build-arm64 ;;
-*) echo "package: no cross build for $arch; arm64 is the one there is" >&2; exit 1 ;;
+arm64 | armhf) dir=build-$arch ;;
+*) echo "package: no cross build for $arch; there are arm64 and armhf" >&2; exit 1 ;;
 esac
 if [ $testing = yes ] && [ -z "$arch" ]; then
     echo "package: --test goes with --arch; scripts/test.sh tests this machine's package" >&2
@@ -39,11 +41,11 @@ fi
 
 cross=()
 if [ -n "$arch" ]; then
-    if [ $testing = yes ]; then scripts/setup.sh --arm64-test; else scripts/setup.sh --arm64; fi
+    if [ $testing = yes ]; then scripts/setup.sh --cross-test "$arch"; else scripts/setup.sh --cross "$arch"; fi
     # dpkg's tools (buildflags, shlibdeps) answer for the target from here on.
     export DEB_HOST_ARCH=$arch
     triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
-    cross=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm64/aarch64-linux-gnu.cmake"
+    cross=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/cross/$arch.cmake"
            -DSWARM_ALLEGRO_LIBRARY="/usr/lib/$triplet/liballeg.so.4.4")
 else
     scripts/setup.sh --package

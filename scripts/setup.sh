@@ -2,20 +2,32 @@
 # Installs what the swarm needs to build and run; with --package what its
 # Debian package needs, and with --test what its tests and benchmark need too;
 # with --windows what the Windows build needs, and with --windows-test what
-# its tests under Wine need as well; with --arm64 what the 64-bit ARM package
-# needs, and with --arm64-test what its tests under QEMU need as well.
+# its tests under Wine need as well; with --cross ARCH what the ARM package
+# for ARCH (arm64 or armhf) needs, and with --cross-test ARCH what its tests
+# under QEMU need as well.
 # Debian and Ubuntu only (apt); packages already present are left alone.
 set -euo pipefail
 
-mode=${1:-}
+usage="usage: scripts/setup.sh [--package | --test | --windows | --windows-test | --cross ARCH | --cross-test ARCH]"
+mode=${1:-} arch=
+case $mode in
+'' | --package | --test | --windows | --windows-test) [ $# -le 1 ] || { echo "$usage" >&2; exit 2; } ;;
+--cross | --cross-test)
+    arch=${2:-}
+    case $arch in
+    arm64 | armhf) [ $# -eq 2 ] || { echo "$usage" >&2; exit 2; } ;;
+    *) echo "setup: $mode takes arm64 or armhf" >&2; echo "$usage" >&2; exit 2 ;;
+    esac ;;
+*) echo "$usage" >&2; exit 2 ;;
+esac
 packages=(g++ make cmake pkg-config liballegro4-dev libx11-dev libxxf86vm-dev libxrandr-dev)
 case $mode in
---package | --test | --windows-test | --arm64 | --arm64-test)
+--package | --test | --windows-test | --cross | --cross-test)
     # Debian's packaging tools, its linter, and man for the manual page.
     packages+=(dpkg-dev lintian man-db file) ;;
 esac
 case $mode in
---test | --windows-test | --arm64-test)
+--test | --windows-test | --cross-test)
     # GoogleTest and Google Benchmark; a private X server, input faking and
     # Xlib for screenshots; a window manager and its remote control for the
     # windowed mode; a Wayland compositor running X programs through
@@ -39,17 +51,14 @@ if [ "$mode" = "--windows-test" ]; then
     # Wine, and GoogleTest's source to cross-build it.
     packages+=(wine wine64 googletest)
 fi
-arch=
-case $mode in
---arm64 | --arm64-test)
-    # The cross compiler, and the arm64 libraries the program links, which
+if [ -n "$arch" ]; then
+    # The cross compiler, and the target's libraries the program links, which
     # install beside the host's; the host's Allegro headers serve, since its
-    # arm64 -dev package does not.
-    arch=arm64
-    packages+=(crossbuild-essential-arm64 git liballegro4.4:arm64 libx11-dev:arm64 libxxf86vm-dev:arm64
-               libxrandr-dev:arm64 libstdc++6:arm64) ;;
-esac
-if [ "$mode" = "--arm64-test" ]; then
+    # -dev package for another architecture does not.
+    packages+=("crossbuild-essential-$arch" git "liballegro4.4:$arch" "libx11-dev:$arch" "libxxf86vm-dev:$arch"
+               "libxrandr-dev:$arch" "libstdc++6:$arch")
+fi
+if [ "$mode" = "--cross-test" ]; then
     # QEMU's user-mode emulator, and GoogleTest's source to cross-build it.
     packages+=(qemu-user-static googletest)
 fi
@@ -62,14 +71,15 @@ fi
 
 # Installed, as dpkg has it, includes a package whose triggers are still to
 # run: its files are in place.
-# A name without an architecture means this machine's own, where another
-# architecture's package of that name may stand beside it.
+# A name without an architecture means this machine's own, or one for every
+# architecture: another architecture's package of that name alone (armhf's
+# libxrandr-dev, say) does not count.
 native=$(dpkg --print-architecture 2>/dev/null || true)
 status() {
     case $1 in
     *:*) dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null ;;
     *) dpkg-query -W -f='${db:Status-Status}' "$1:$native" 2>/dev/null ||
-        dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null ;;
+        dpkg-query -W -f='${db:Status-Status}' "$1:all" 2>/dev/null ;;
     esac
 }
 missing=()

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 arch=$1 deb=$2
 jobs=$(nproc)
 out=build-$arch
-toolchain=$PWD/cmake/arm64/aarch64-linux-gnu.cmake
+toolchain=$PWD/cmake/cross/$arch.cmake
 triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -32,7 +32,8 @@ cmake --build "$out/unit" -j "$jobs" >/dev/null
 rm -rf "$out/unpacked"
 dpkg-deb -x "$deb" "$out/unpacked"
 cmake -S . -B "$out/native" -DSWARM_TESTS=ON -DSWARM_BENCH=OFF \
-    -DSWARM_QEMU_PROGRAM="$PWD/$out/unpacked/usr/games/swarm" >/dev/null
+    -DSWARM_QEMU_PROGRAM="$PWD/$out/unpacked/usr/games/swarm" \
+    -DSWARM_QEMU="qemu-$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)-static" >/dev/null
 cmake --build "$out/native" --target qemu_test -j "$jobs" >/dev/null
 cd "$out/native"
 ctest -L qemu --output-on-failure -j "$jobs"

@@ -1,7 +1,7 @@
-// The arm64 package's program, as dpkg -x unpacks it, under QEMU's user-mode
-// emulator on a private Xvfb: it draws the field, follows the mouse, takes
-// Enter and ends as on x86-64. QEMU runs it with the arm64 libraries apt
-// installed beside the host's, as an ARM machine's own would be.
+// An ARM package's program (arm64 or armhf), as dpkg -x unpacks it, under
+// QEMU's user-mode emulator on a private Xvfb: it draws the field, follows the
+// mouse, takes Enter and ends as on x86-64. QEMU runs it with the target's
+// libraries apt installed beside the host's, as an ARM machine's own would be.
 
 #include <chrono>
 #include <csignal>
@@ -12,7 +12,7 @@
 #include "xsession.h"
 
 #if !defined(SWARM_QEMU_PROGRAM)
-#error "SWARM_QEMU_PROGRAM must name the arm64 program under test"
+#error "SWARM_QEMU_PROGRAM must name the ARM program under test"
 #endif
 
 namespace {
@@ -22,13 +22,13 @@ constexpr int START_MS = 60000;      // time allowed for the first picture under
 constexpr int EXIT_MS = 10000;       // time allowed to end after a key or a signal
 constexpr int FEWEST_SQUARES = 150;  // of 300: some overlap, some are nearly black
 
-// The arm64 program under QEMU, with these extra settings, once prepare has
+// The ARM program under QEMU, with these extra settings, once prepare has
 // seen its folder.
 std::unique_ptr<Program> emulated(const XServer &x, const std::vector<std::string> &env = {},
                                   const std::function<void(const std::string &)> &prepare = nullptr)
 {
     return std::make_unique<Program>(x.name(), std::vector<std::string>{}, env, prepare,
-                                     std::vector<std::string>{"qemu-aarch64-static", SWARM_QEMU_PROGRAM});
+                                     std::vector<std::string>{SWARM_QEMU, SWARM_QEMU_PROGRAM});
 }
 
 // Whether the field shows the swarm within ms milliseconds.
@@ -58,7 +58,7 @@ std::pair<int, int> crossing_at(const XServer &x, int column, int row, int ms)
     return seen;
 }
 
-// The arm64 program started on a fresh Xvfb, and its field shown.
+// The ARM program started on a fresh Xvfb, and its field shown.
 class Emulated : public testing::Test {
 protected:
     XServer x;
