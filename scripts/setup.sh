@@ -4,14 +4,16 @@
 # with --windows what the Windows build needs, and with --windows-test what
 # its tests under Wine need as well; with --cross ARCH what the ARM package
 # for ARCH (arm64 or armhf) needs, and with --cross-test ARCH what its tests
-# under QEMU need as well.
+# under QEMU need as well; with --web what the web page needs, and with
+# --web-test what its tests in a browser need as well.
 # Debian and Ubuntu only (apt); packages already present are left alone.
 set -euo pipefail
 
-usage="usage: scripts/setup.sh [--package | --test | --windows | --windows-test | --cross ARCH | --cross-test ARCH]"
+usage="usage: scripts/setup.sh [--package | --test | --windows | --windows-test | --cross ARCH | --cross-test ARCH | --web | --web-test]"
 mode=${1:-} arch=
 case $mode in
-'' | --package | --test | --windows | --windows-test) [ $# -le 1 ] || { echo "$usage" >&2; exit 2; } ;;
+'' | --package | --test | --windows | --windows-test | --web | --web-test)
+    [ $# -le 1 ] || { echo "$usage" >&2; exit 2; } ;;
 --cross | --cross-test)
     arch=${2:-}
     case $arch in
@@ -50,6 +52,18 @@ esac
 if [ "$mode" = "--windows-test" ]; then
     # Wine, and GoogleTest's source to cross-build it.
     packages+=(wine wine64 googletest)
+fi
+case $mode in
+--web | --web-test)
+    # Emscripten's compiler, with its C library built, and node, which it
+    # runs on; git for the commit's time stamp, Python to pack the zip.
+    packages+=(emscripten nodejs git python3) ;;
+esac
+if [ "$mode" = "--web-test" ]; then
+    # A browser to play the page in, and npm to fetch the module that drives
+    # it: Debian's, unless the installed node brings its own.
+    packages+=(chromium)
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 if [ -n "$arch" ]; then
     # The cross compiler, and the target's libraries the program links, which

@@ -2,7 +2,7 @@
 # Builds the swarm for 64-bit Windows on Debian: build-windows/swarm-VERSION-
 # windows-x86_64.zip, holding swarm.exe (static, one file), README.txt and
 # LICENSE.txt. The Allegro library is cross-built once from Debian's own
-# source package, checked against the SHA-256 pinned in cmake/windows/, and
+# source package, checked against the SHA-256 pinned in cmake/allegro.sha256, and
 # reused after. The zip is the same bytes for the same commit.
 # With --test it also runs the Windows tests under Wine (tests/windows/).
 set -euo pipefail
@@ -11,7 +11,7 @@ jobs=$(nproc)
 out=$PWD/build-windows
 deps=$out/deps
 toolchain=$PWD/cmake/windows/mingw-w64.cmake
-read -r source_sha tarball_name <cmake/windows/allegro.sha256
+read -r source_sha tarball_name <cmake/allegro.sha256
 tarball=$deps/$tarball_name
 
 testing=no
@@ -71,12 +71,12 @@ build_swarm() {
 
 # Packs the zip ZIP from the swarm.exe in $out/DIR.
 pack() {
-    python3 scripts/windows_zip.py "$1" "$SOURCE_DATE_EPOCH" swarm.exe="$out/$2/swarm.exe" \
+    python3 scripts/zip.py --dos-text "$1" "$SOURCE_DATE_EPOCH" swarm.exe="$out/$2/swarm.exe" \
         README.txt=data/windows/README.txt LICENSE.txt=LICENSE
 }
 
 mkdir -p "$deps"
-scripts/debian_source.sh allegro4.4 "$deps" cmake/windows/allegro.sha256
+scripts/debian_source.sh allegro4.4 "$deps" cmake/allegro.sha256
 build_allegro allegro no
 build_swarm allegro allegro-build OFF
 version=$(sed -n 's/^project(swarm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

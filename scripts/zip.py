@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Packs the Windows zip so that the same files give the same bytes: entries
-in the order given, each stamped with the time given (the last commit's, in
-UTC), with fixed permissions and nothing of the machine that packed them.
+"""Packs a zip (the Windows build's, the web page's) so that the same files
+give the same bytes: entries in the order given, each stamped with the time
+given (the last commit's, in UTC), with fixed permissions and nothing of the
+machine that packed them. With --dos-text, .txt files get CRLF line ends.
 
-Usage: windows_zip.py ZIP EPOCH NAME=PATH...
+Usage: zip.py [--dos-text] ZIP EPOCH NAME=PATH...
 """
 import sys
 import time
@@ -11,7 +12,13 @@ import zipfile
 
 
 def main():
-    target, epoch, entries = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+    args = sys.argv[1:]
+    dos_text = bool(args) and args[0] == "--dos-text"
+    if dos_text:
+        args = args[1:]
+    if len(args) < 3:
+        sys.exit(__doc__.strip().splitlines()[-1])
+    target, epoch, entries = args[0], int(args[1]), args[2:]
     # A zip's time stamps start in 1980 and count in two-second steps.
     stamp = time.gmtime(max(epoch, 315532800))[:6]
     with zipfile.ZipFile(target, "w") as archive:
@@ -23,7 +30,7 @@ def main():
             info.external_attr = 0x20  # an ordinary file (FILE_ATTRIBUTE_ARCHIVE)
             with open(path, "rb") as f:
                 data = f.read()
-            if name.endswith(".txt"):
+            if dos_text and name.endswith(".txt"):
                 # Notepad before Windows 10 wants CRLF.
                 data = data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
             archive.writestr(info, data, compresslevel=9)

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Builds the swarm for the web: build-web/swarm-VERSION-web/, one folder
+# holding index.html, swarm.js, swarm.wasm and the icon, and
+# build-web/swarm-VERSION-web.zip of it, the same bytes for the same commit.
+# The Allegro library's portable core is built once from Debian's source with
+# Emscripten, checked against the SHA-256 pinned in cmake/; the web
+# platform's drivers (web/allegro/) are built with the program.
+#   scripts/web.sh                 the page and its zip
+#   scripts/web.sh --serve [PORT]  the same, then serves the page on 127.0.0.1
+#   scripts/web.sh --test          the same, then tests it in headless Chromium
+#   scripts/web.sh --bench         the same, then times it in headless Chromium
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/common.sh
+jobs=$(nproc)
+out=$PWD/build-web
+deps=$out/deps
+usage="usage: scripts/web.sh [--serve [PORT] | --test | --bench]"
+
+action=build port=8000
+case ${1:-} in
+'') ;;
+--serve) action=serve port=${2:-8000}; [ $# -le 2 ] || { echo "$usage" >&2; exit 2; } ;;
+--test | --bench) action=${1#--}; [ $# -eq 1 ] || { echo "$usage" >&2; exit 2; } ;;
+*) echo "$usage" >&2; exit 2 ;;
+esac
+case $action in
+test | bench) scripts/setup.sh --web-test ;;
+*) scripts/setup.sh --web ;;
+esac
+use_commit_time
+# Debian's node does not look in Debian's own module folder, where the
+# modules emcc runs on (acorn among them) are.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+read -r source_sha tarball_name <cmake/allegro.sha256
+
+# Builds the library's portable core into $deps/allegro, once: configured as
+# plain Unix without X11, sound, modules or add-ons, and then without the
+# Unix platform's own drivers and threads, which the web platform replaces.
+# The Unix file routines stay: Emscripten's C library serves them.
+build_core() {
+    local prefix=$deps/allegro work=$deps/src-allegro
+    [ -f "$prefix/lib/liballeg.a" ] && [ "$(cat "$prefix/source.sha256" 2>/dev/null)" = "$source_sha" ] && return
+    rm -rf "$work" "$prefix"
+    mkdir -p "$work"
+    tar xzf "$deps/$tarball_name" -C "$work" --strip-components=1
+    echo "web: building the Allegro library's portable core"
+    local log=$deps/allegro.log
+    {
+        emcmake cmake -S "$work" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+            -DSHARED=OFF -DWANT_MODULES=OFF -DWANT_X11=OFF -DWANT_OSS=OFF -DWANT_ALSA=OFF -DWANT_JACK=OFF \
+            -DWANT_SGIAUDIO=OFF -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF \
+            -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF -DRT_LIBRARY= &&
+            cmake --build "$work/build" -j "$jobs" &&
+            cmake --install "$work/build"
+    } >"$log" 2>&1 || {
+        cat "$log" >&2
+        echo "web: the library did not build; the log above is in $log" >&2
+        exit 1
+    }
+    local platform=() f
+    for f in "$work"/src/unix/*.c "$work"/src/linux/*.c; do
+        [ "$(basename "$f")" = ufile.c ] || platform+=("$(basename "$f").o")
+    done
+    local members
+    members=$(emar t "$prefix/lib/liballeg.a")
+    for f in "${platform[@]}"; do
+        grep -qx "$f" <<<"$members" && emar d "$prefix/lib/liballeg.a" "$f"
+    done
+    if emar t "$prefix/lib/liballeg.a" | grep -q '^u\(system\|drvlist\|timer\)\.c\.o$'; then
+        echo "web: the Unix platform is still in the library" >&2
+        exit 1
+    fi
+    echo "$source_sha" >"$prefix/source.sha256"
+    rm -rf "$work"
+}
+
+# Builds the program into $out/DIR, with the tests' seams where test=ON.
+build_program() {
+    local dir=$1 test=$2
+    local log=$out/$dir.log
+    {
+        emcmake cmake -S . -B "$out/$dir" -DCMAKE_BUILD_TYPE=Release -DSWARM_ALLEGRO_PREFIX="$deps/allegro" \
+            -DSWARM_WEB_TEST="$test" -DSWARM_TESTS=OFF -DSWARM_BENCH=OFF &&
+            cmake --build "$out/$dir" -j "$jobs"
+    } >"$log" 2>&1 || {
+        cat "$log" >&2
+        echo "web: the program did not build; the log above is in $log" >&2
+        exit 1
+    }
+}
+
+# Lays out the page from the program in $out/DIR, in folder PAGE.
+lay_out() {
+    local dir=$1 page=$2
+    rm -rf "$page"
+    mkdir -p "$page"
+    cp web/page/index.html data/swarm.svg "$out/$dir/swarm.js" "$out/$dir/swarm.wasm" "$page/"
+}
+
+mkdir -p "$deps"
+scripts/debian_source.sh allegro4.4 "$deps" cmake/allegro.sha256
+build_core
+build_program program OFF
+version=$(sed -n 's/^project(swarm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name=swarm-$version-web
+lay_out program "$out/$name"
+zip=$out/$name.zip
+files=()
+for f in index.html swarm.js swarm.wasm swarm.svg; do files+=("$name/$f=$out/$name/$f"); done
+python3 scripts/zip.py "$zip" "$SOURCE_DATE_EPOCH" "${files[@]}"
+echo "web: $out/$name/ and $zip"
+
+case $action in
+serve)
+    echo "web: serving $out/$name/ at http://127.0.0.1:$port/ (Ctrl+C stops)"
+    exec node web/serve.js "$out/$name" "$port" ;;
+build) exit 0 ;;
+esac
+
+# The tests' build: seeded draws and a view of the screen; and the module
+# that drives the browser, as the lock file pins it.
+build_program program-test ON
+lay_out program-test "$out/page-test"
+(cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
+export SWARM_WEB_PAGE=$out/$name SWARM_WEB_TEST_PAGE=$out/page-test
+
+if [ $action = bench ]; then
+    exec node web/tests/bench.js
+fi
+
+# The desktop's model, for the page's to be compared with.
+cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=OFF >/dev/null
+cmake --build "$out/native" --target swarm_web_model -j "$jobs" >/dev/null
+export SWARM_WEB_MODEL=$out/native/swarm_web_model
+
+# The same commit gives the same bytes: a copy of the checkout elsewhere,
+# built from scratch, library and all.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+copy_checkout "$scratch"
+"$scratch/scripts/web.sh" >/dev/null
+same_bytes "$name.zip" "$zip" "$scratch/build-web/$name.zip"
+
+node --test web/tests/

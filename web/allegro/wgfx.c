@@ -1,0 +1,148 @@
+/* The web platform's graphics driver: an 8-bit screen in memory, shown on
+ * the page's canvas through the current palette. Drawing only marks the
+ * screen changed; once per browser frame, if anything changed, the whole
+ * screen is converted to RGBA and handed to the canvas, so a program that
+ * draws several times a frame pays for one conversion.
+ */
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <stdint.h>
+
+#include "aintweb.h"
+
+static unsigned char *pixels;   /* the screen, one palette index a pixel */
+static uint32_t *rgba;          /* the same converted for the canvas, R,G,B,A bytes */
+static uint32_t colours[256];   /* the palette as the canvas wants it */
+static int width, height;       /* the screen, pixels */
+static int changed;             /* drawn on, or palette set, since last shown */
+static int showing;             /* the browser frame loop runs */
+
+/* Sizes the page's canvas to the screen; nonzero where the page has none. */
+EM_JS(int, web_canvas_size, (int w, int h), {
+   var canvas = Module['canvas'];
+   if (!canvas || !canvas.getContext)
+      return 1;
+   canvas.width = w;
+   canvas.height = h;
+   Module['webContext'] = canvas.getContext('2d', { alpha: false });
+   return 0;
+});
+
+/* Puts w by h RGBA pixels at address from on the canvas. */
+EM_JS(void, web_canvas_put, (const void *from, int w, int h), {
+   var data = new Uint8ClampedArray(HEAPU8.buffer, from, w * h * 4);
+   Module['webContext'].putImageData(new ImageData(data, w, h), 0, 0);
+});
+
+/* The screen's bank switch: every line is where it always is, and asking
+ * for one to write means the picture changes.
+ */
+static uintptr_t web_write_line(BITMAP *bmp, int line)
+{
+   changed = TRUE;
+   return (uintptr_t)bmp->line[line];
+}
+
+/* Once per browser frame: shows the screen if it changed. */
+static EM_BOOL web_present(double time, void *data)
+{
+   int i, n = width * height;
+   (void)time;
+   (void)data;
+
+   if (!showing)
+      return EM_FALSE;
+   if (!changed)
+      return EM_TRUE;
+   changed = FALSE;
+   for (i = 0; i < n; i++)
+      rgba[i] = colours[pixels[i]];
+   web_canvas_put(rgba, width, height);
+   return EM_TRUE;
+}
+
+static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
+{
+   BITMAP *bmp;
+
+   if (color_depth != 8) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Unsupported color depth"));
+      return NULL;
+   }
+   if (w <= 0 || h <= 0 || (v_w > w) || (v_h > h)) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Unsupported virtual resolution"));
+      return NULL;
+   }
+   if (web_canvas_size(w, h) != 0) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("The page has no canvas"));
+      return NULL;
+   }
+   pixels = _AL_MALLOC_ATOMIC(w * h);
+   rgba = _AL_MALLOC_ATOMIC(w * h * sizeof(uint32_t));
+   bmp = (pixels && rgba) ? _make_bitmap(w, h, (uintptr_t)pixels, &gfx_web, 8, w) : NULL;
+   if (!bmp) {
+      _AL_FREE(pixels);
+      _AL_FREE(rgba);
+      pixels = NULL;
+      rgba = NULL;
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
+      return NULL;
+   }
+   bmp->write_bank = web_write_line;
+   width = gfx_web.w = w;
+   height = gfx_web.h = h;
+   gfx_web.vid_mem = w * h;
+   changed = TRUE;
+   showing = TRUE;
+   emscripten_request_animation_frame_loop(web_present, NULL);
+   return bmp;
+}
+
+/* The last picture stays on the canvas; the page says the run has ended. */
+static void web_gfx_exit(BITMAP *bmp)
+{
+   (void)bmp;
+   showing = FALSE;
+   _AL_FREE(pixels);
+   _AL_FREE(rgba);
+   pixels = NULL;
+   rgba = NULL;
+}
+
+/* Palette entries from to to, 6 bits a component, as the canvas's colours. */
+static void web_set_palette(AL_CONST RGB *p, int from, int to, int retracesync)
+{
+   int i;
+   (void)retracesync;
+
+   for (i = from; i <= to; i++)
+      colours[i] = 0xFF000000u | (uint32_t)_rgb_scale_6[p[i].b] << 16 |
+                   (uint32_t)_rgb_scale_6[p[i].g] << 8 | _rgb_scale_6[p[i].r];
+   changed = TRUE;
+}
+
+GFX_DRIVER gfx_web = {
+   GFX_WEB,
+   empty_string,
+   empty_string,
+   "Web canvas",
+   web_gfx_init,
+   web_gfx_exit,
+   NULL,                          /* scroll */
+   NULL,                          /* vsync */
+   web_set_palette,
+   NULL, NULL, NULL,              /* request_scroll, poll_scroll, enable_triple_buffer */
+   NULL, NULL, NULL, NULL,        /* video bitmaps */
+   NULL, NULL,                    /* system bitmaps */
+   NULL, NULL, NULL, NULL,        /* hardware mouse cursor: the page hides the pointer */
+   NULL,                          /* drawing_mode */
+   NULL, NULL,                    /* save_video_state, restore_video_state */
+   NULL,                          /* set_blender_mode */
+   NULL,                          /* fetch_mode_list */
+   0, 0,                          /* physical size, set by init */
+   TRUE,                          /* linear */
+   0, 0,                          /* bank_size, bank_gran */
+   0,                             /* vid_mem, set by init */
+   0,                             /* vid_phys_base */
+   FALSE                          /* windowed: the page is the program's whole display */
+};
