@@ -28,10 +28,14 @@ EM_JS(int, web_canvas_size, (int w, int h), {
    return 0;
 });
 
-/* Puts w by h RGBA pixels at address from on the canvas. */
+/* Puts w by h RGBA pixels at address from on the canvas. The image over
+ * them is made once: the program's memory does not grow, so it stays valid.
+ */
 EM_JS(void, web_canvas_put, (const void *from, int w, int h), {
-   var data = new Uint8ClampedArray(HEAPU8.buffer, from, w * h * 4);
-   Module['webContext'].putImageData(new ImageData(data, w, h), 0, 0);
+   var image = Module['webImage'];
+   if (!image || image.data.byteOffset !== from || image.data.buffer !== HEAPU8.buffer)
+      image = Module['webImage'] = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, from, w * h * 4), w, h);
+   Module['webContext'].putImageData(image, 0, 0);
 });
 
 /* The screen's bank switch: every line is where it always is, and asking

@@ -71,7 +71,7 @@ describe('the page', () => {
 
   // With the mouse at the left edge no square falls back on its own colour,
   // so without a new palette no colour can appear that was not there before.
-  test('Enter held changes most colours, and the keypad Enter none', async () => {
+  test('Enter held changes most colours, and the keypad Enter held none', async () => {
     const page = await b.open(session);
     await b.start_with_click(page, 0, 300);
     const colours_after = async (keys) => {
@@ -82,13 +82,15 @@ describe('the page', () => {
       const now = (await b.look(page)).colours;
       return now.filter((c) => !before.has(c)).length / now.length;
     };
-    const keypad = await colours_after(() => page.keyboard.press('NumpadEnter'));
-    assert.equal(keypad, 0, `the keypad Enter brought ${(keypad * 100).toFixed(0)}% new colours`);
-    const enter = await colours_after(async () => {
-      await page.keyboard.down('Enter');
+    // Held over several passes, so that the loop sees the key down.
+    const hold = async (key) => {
+      await page.keyboard.down(key);
       await b.wait_for_passes(page, (await b.passes(page)) + 5);
-      await page.keyboard.up('Enter');
-    });
+      await page.keyboard.up(key);
+    };
+    const keypad = await colours_after(() => hold('NumpadEnter'));
+    assert.equal(keypad, 0, `the keypad Enter brought ${(keypad * 100).toFixed(0)}% new colours`);
+    const enter = await colours_after(() => hold('Enter'));
     assert.ok(enter > 0.5, `Enter held brought only ${(enter * 100).toFixed(0)}% new colours`);
     b.no_errors(page);
     await page.close();
