@@ -13,12 +13,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/setup.sh --test
-
 # Runs the frame loop built in folder $1 on a private X server.
 frame_period() {
     xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$1/bench/frame_period"
 }
+
+case "$*" in
+'' | --builds) ;;
+*) echo "usage: scripts/bench.sh [--builds]" >&2; exit 2 ;;
+esac
+scripts/setup.sh --test
 
 if [ "${1:-}" != "--builds" ]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSWARM_BENCH=ON >/dev/null

@@ -13,11 +13,11 @@ use_commit_time() {
 }
 
 # same_bytes WHAT FIRST SECOND: says so when two builds of WHAT gave the same
-# bytes, and fails naming both files when they did not.
+# bytes; returns 1 naming both files when they did not.
 same_bytes() {
     if ! cmp "$2" "$3"; then
         echo "$(basename "$0"): two builds of $1 gave other bytes: $2 and $3" >&2
-        exit 1
+        return 1
     fi
     echo "$(basename "$0"): two builds of $1 give the same bytes ($(stat -c %s "$2") bytes)"
 }

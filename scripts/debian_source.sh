@@ -7,6 +7,7 @@
 # PIN is a file holding "SHA256 TARBALL". Once FOLDER/TARBALL is there as
 # pinned, nothing is fetched again.
 set -euo pipefail
+[ $# -eq 3 ] || { echo "usage: scripts/debian_source.sh PACKAGE FOLDER PIN" >&2; exit 2; }
 package=$1 folder=$2 pin=$3
 read -r sha tarball_name <"$pin"
 tarball=$folder/$tarball_name
@@ -34,8 +35,10 @@ apt=(apt-get -q -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt
 "${apt[@]}" update >/dev/null
 # Only the original source must come: the packaging tarball is not needed,
 # and has been missing from the archive.
-(cd "$folder" && "${apt[@]}" source --download-only "$package" >/dev/null 2>&1) || true
+log=$apt_dir/source.log
+(cd "$folder" && "${apt[@]}" source --download-only "$package" >"$log" 2>&1) || true
 if ! source_ok; then
-    echo "$package: $tarball_name missing or not the pinned one ($sha)" >&2
+    echo "$package: $tarball_name missing or not the pinned one ($sha); apt said:" >&2
+    sed 's/^/  /' "$log" >&2
     exit 1
 fi

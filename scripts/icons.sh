@@ -3,6 +3,7 @@
 # icon and the Windows icon from data/swarm.svg. Their output is committed; run this again after
 # changing the SVG. Needs rsvg-convert (librsvg2-bin) and ImageMagick.
 set -euo pipefail
+[ $# -eq 0 ] || { echo "usage: scripts/icons.sh (it takes no arguments)" >&2; exit 2; }
 cd "$(dirname "$0")/../data"
 
 for size in 16 32 48 64 128 256; do

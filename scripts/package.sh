@@ -10,6 +10,7 @@
 #                                       the same, then its tests under QEMU
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 
 arch=
 testing=no
@@ -33,11 +34,8 @@ fi
 
 # Every hardening feature Debian knows, bindnow among them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-# Every time stamp in the package is the last commit's, so that one commit
-# gives the same bytes wherever and whenever it is built.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ] && epoch=$(git log -1 --format=%ct 2>/dev/null); then
-    export SOURCE_DATE_EPOCH=$epoch
-fi
+# Every time stamp in the package is the last commit's.
+use_commit_time
 
 cross=()
 if [ -n "$arch" ]; then

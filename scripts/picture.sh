@@ -4,16 +4,20 @@
 # display needed). It makes the picture twice and stops if the two differ,
 # since one commit must always give the same bytes.
 set -euo pipefail
+[ $# -eq 0 ] || { echo "usage: scripts/picture.sh (it takes no arguments)" >&2; exit 2; }
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 
-scripts/setup.sh
+scripts/setup.sh --picture
 cmake -S . -B build-picture -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=OFF >/dev/null
 cmake --build build-picture --target swarm_record -j "$(nproc)" >/dev/null
-build-picture/swarm_record build-picture/one.gif
-build-picture/swarm_record build-picture/two.gif
-if ! cmp build-picture/one.gif build-picture/two.gif; then
-    echo "picture: two recordings differ" >&2
-    exit 1
-fi
+# Made, then shrunk without loss (gifsicle -O3 keeps every frame's pixels).
+record() {
+    build-picture/swarm_record "build-picture/$1-raw.gif"
+    gifsicle -O3 "build-picture/$1-raw.gif" -o "build-picture/$1.gif"
+}
+record one
+record two
+same_bytes docs/swarm.gif build-picture/one.gif build-picture/two.gif
 mv build-picture/one.gif docs/swarm.gif
 echo "picture: docs/swarm.gif, $(stat -c %s docs/swarm.gif) bytes, the same twice"

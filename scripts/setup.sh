@@ -5,14 +5,15 @@
 # its tests under Wine need as well; with --cross ARCH what the ARM package
 # for ARCH (arm64 or armhf) needs, and with --cross-test ARCH what its tests
 # under QEMU need as well; with --web what the web page needs, and with
-# --web-test what its tests in a browser need as well.
+# --web-test what its tests in a browser need as well; with --picture what
+# the README's moving picture needs.
 # Debian and Ubuntu only (apt); packages already present are left alone.
 set -euo pipefail
 
-usage="usage: scripts/setup.sh [--package | --test | --windows | --windows-test | --cross ARCH | --cross-test ARCH | --web | --web-test]"
+usage="usage: scripts/setup.sh [--package | --test | --windows | --windows-test | --cross ARCH | --cross-test ARCH | --web | --web-test | --picture]"
 mode=${1:-} arch=
 case $mode in
-'' | --package | --test | --windows | --windows-test | --web | --web-test)
+'' | --package | --test | --windows | --windows-test | --web | --web-test | --picture)
     [ $# -le 1 ] || { echo "$usage" >&2; exit 2; } ;;
 --cross | --cross-test)
     arch=${2:-}
@@ -64,6 +65,10 @@ if [ "$mode" = "--web-test" ]; then
     # it: Debian's, unless the installed node brings its own.
     packages+=(chromium)
     command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
+if [ "$mode" = "--picture" ]; then
+    # giflib writes the picture; gifsicle makes it smaller, losing nothing.
+    packages+=(libgif-dev gifsicle)
 fi
 if [ -n "$arch" ]; then
     # The cross compiler, and the target's libraries the program links, which

@@ -5,6 +5,7 @@
 # and the Debian package) on the Release build. Each stage builds only what
 # it runs; scripts/bench.sh builds and runs the benchmarks.
 set -euo pipefail
+[ $# -eq 0 ] || { echo "usage: scripts/test.sh (it takes no arguments)" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 

@@ -140,6 +140,6 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 copy_checkout "$scratch"
 "$scratch/scripts/web.sh" >/dev/null
-same_bytes "$name.zip" "$zip" "$scratch/build-web/$name.zip"
+same_bytes "$name.zip" "$zip" "$scratch/build-web/$name.zip" || exit 1
 
 node --test web/tests/

@@ -7,6 +7,7 @@
 # With --test it also runs the Windows tests under Wine (tests/windows/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 jobs=$(nproc)
 out=$PWD/build-windows
 deps=$out/deps
@@ -15,14 +16,27 @@ read -r source_sha tarball_name <cmake/allegro.sha256
 tarball=$deps/$tarball_name
 
 testing=no
-[ "${1:-}" = "--test" ] && testing=yes
+case "$*" in
+'') ;;
+--test) testing=yes ;;
+*) echo "usage: scripts/windows.sh [--test]" >&2; exit 2 ;;
+esac
 if [ $testing = yes ]; then scripts/setup.sh --windows-test; else scripts/setup.sh --windows; fi
 
 # Every time stamp in the zip, and swarm.exe's own, is the last commit's.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 0)
-fi
-export SOURCE_DATE_EPOCH
+use_commit_time
+
+# Puts GUID NEW in place of GUID OLD in the library's FILE, and stops if
+# FILE never named OLD: a source that moved on would otherwise build the
+# wrong devices without a word.
+patch_guid() {
+    local old=$1 new=$2 file=$3
+    if ! grep -q "\b$old\b" "$file"; then
+        echo "windows: $file no longer names $old; the plain-input build cannot be made" >&2
+        exit 1
+    fi
+    sed -i "s/\b$old\b/$new/" "$file"
+}
 
 # Builds the library into $deps/NAME, once. With plain_input, keyboard and
 # mouse are opened as DirectInput's plain devices, which Wine knows, rather
@@ -36,8 +50,8 @@ build_allegro() {
     mkdir -p "$work"
     tar xzf "$tarball" -C "$work" --strip-components=1
     if [ "$plain_input" = yes ]; then
-        sed -i 's/GUID_SysKeyboardEm2/GUID_SysKeyboard/' "$work/src/win/wkeybd.c"
-        sed -i 's/GUID_SysMouseEm2/GUID_SysMouse/' "$work/src/win/wmouse.c"
+        patch_guid GUID_SysKeyboardEm2 GUID_SysKeyboard "$work/src/win/wkeybd.c"
+        patch_guid GUID_SysMouseEm2 GUID_SysMouse "$work/src/win/wmouse.c"
     fi
     echo "windows: building the Allegro library ($name)"
     local log=$deps/$name.log
@@ -90,11 +104,7 @@ echo "windows: $zip"
 rm -rf "$out/again"
 build_swarm allegro again OFF
 pack "$out/again.zip" again
-if ! cmp "$zip" "$out/again.zip"; then
-    echo "windows: a second build packed other bytes" >&2
-    exit 1
-fi
-echo "windows: a second build packs the same bytes"
+same_bytes "$(basename "$zip")" "$zip" "$out/again.zip"
 rm -rf "$out/again" "$out/again.zip"
 
 # The unit tests, cross-built and run under Wine, with the library that

@@ -5,6 +5,7 @@
 # on the suite's private X servers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 arch=$1 deb=$2
 jobs=$(nproc)
 out=build-$arch
@@ -13,14 +14,10 @@ triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# A copy of the checkout elsewhere, with its history for the time stamps.
-tar -c --exclude='./build*' . | tar -x -C "$scratch"
+# A copy of the checkout elsewhere, built again.
+copy_checkout "$scratch"
 "$scratch/scripts/package.sh" --arch "$arch" >/dev/null
-if ! cmp "$deb" "$scratch/$out/$(basename "$deb")"; then
-    echo "cross: a second build in $scratch gave other bytes" >&2
-    exit 1
-fi
-echo "cross: a second build in another folder gives the same bytes"
+same_bytes "$(basename "$deb")" "$deb" "$scratch/$out/$(basename "$deb")"
 
 # The unit tests on the target's C library, under QEMU.
 cmake -S . -B "$out/unit" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \

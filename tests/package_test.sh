@@ -5,6 +5,7 @@
 # file system where it can, and checks that the two are the same to the byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -30,11 +31,10 @@ else
 fi
 trap 'rm -rf "$scratch" "$elsewhere"' EXIT
 echo "package: built in $(pwd) ($(fs .)), and again in $elsewhere ($(fs "$elsewhere"))"
-tar -c --exclude='./build*' . | tar -x -C "$elsewhere"
+copy_checkout "$elsewhere"
 "$elsewhere/scripts/package.sh" >/dev/null
 again=$(ls "$elsewhere"/build-package/swarm_*.deb)
-sha256sum "$deb" "$again"
-if ! cmp -s "$deb" "$again"; then
+if ! same_bytes "$(basename "$deb")" "$deb" "$again"; then
     echo "FAIL: the build on $(fs "$elsewhere") differs from the one on $(fs .)"
     echo "  Installed-Size: $(dpkg-deb -f "$deb" Installed-Size) and $(dpkg-deb -f "$again" Installed-Size)"
     field=$(diff <(dpkg-deb -f "$deb") <(dpkg-deb -f "$again") | awk '/^[<>] [A-Za-z-]+:/ { print $2; exit }')

@@ -1,16 +1,15 @@
 // Records the swarm as an animated GIF for the README: the program's own
 // frame pass drawn into memory, with a fixed seed and a scripted mouse
-// path, so that one commit always gives the same bytes. scripts/picture.sh
-// builds and runs it. Start reading main().
+// path, so that one commit always gives the same bytes; giflib writes it.
+// scripts/picture.sh builds and runs it, then has gifsicle shrink the file.
+// Start reading main().
 
 #define ALLEGRO_NO_MAGIC_MAIN
 #include <allegro.h>
-#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <gif_lib.h>
 
 #include "frame.h"
 #include "palette.h"
@@ -22,35 +21,6 @@ constexpr unsigned SEED = 20261216;  // the one fixed seed of every recording
 constexpr int FRAMES = 120;          // frames in the loop
 constexpr int STEPS_PER_FRAME = 2;   // program frames between two recorded ones
 constexpr int DELAY_CS = 4;          // shown per frame, hundredths of a second
-constexpr int CODE_LIMIT = 4096;     // LZW codes in a GIF, at most 12 bits
-constexpr int CLEAR = 256, END = 257;  // LZW's two special codes for 8-bit pixels
-
-// Bytes bound for the file, and the bits of codes not yet made into bytes.
-struct Output {
-    std::vector<uint8_t> bytes;
-    uint32_t bits = 0;  // pending bits, lowest first
-    int count = 0;      // how many of them
-
-    void byte(int b) { bytes.push_back(static_cast<uint8_t>(b)); }
-    void word(int w)
-    {
-        byte(w & 0xFF);
-        byte(w >> 8);
-    }
-    void text(const char *s)
-    {
-        while (*s)
-            byte(*s++);
-    }
-    // Appends a code of size bits, lowest bit first, as GIF packs them.
-    void code(int c, int size)
-    {
-        bits |= static_cast<uint32_t>(c) << count;
-        count += size;
-        for (; count >= 8; count -= 8, bits >>= 8)
-            byte(bits & 0xFF);
-    }
-};
 
 // The mouse at recorded frame n: a slow loop near the top left, where few
 // squares fall back on their own colour and most imitate, so that colour
@@ -64,98 +34,61 @@ void place_mouse(int n)
     mouse_y = path[leg][1] + (path[leg + 1][1] - path[leg][1]) * along / FRAMES;
 }
 
-// The file's header: size, the palette as its one global colour table, and
-// the loop forever.
-void header(Output &gif)
+// Ends the program with giflib's word for error, naming the file.
+[[noreturn]] void fail(const char *file, int error)
 {
-    gif.text("GIF89a");
-    gif.word(LARGEUR);
-    gif.word(HAUTEUR);
-    gif.byte(0xF7);  // a global table of 256 colours of 8 bits each
-    gif.byte(0);     // background: index 0, black
-    gif.byte(0);
+    fprintf(stderr, "record: cannot write %s: %s\n", file, GifErrorString(error));
+    exit(1);
+}
+
+// Opens the file: its size, the palette as its one global colour table, and
+// the loop forever.
+GifFileType *open_gif(const char *file)
+{
+    int error = 0;
+    GifFileType *gif = EGifOpenFileName(file, false, &error);
+    if (gif == nullptr)
+        fail(file, error);
+    EGifSetGifVersion(gif, true);
+    GifColorType colours[256];
     for (int i = 0; i < 256; i++) {
         // 6-bit levels to 8 bits, as a VGA DAC shows them.
-        gif.byte(gPal[i].r * 255 / 63);
-        gif.byte(gPal[i].g * 255 / 63);
-        gif.byte(gPal[i].b * 255 / 63);
+        colours[i].Red = static_cast<GifByteType>(gPal[i].r * 255 / 63);
+        colours[i].Green = static_cast<GifByteType>(gPal[i].g * 255 / 63);
+        colours[i].Blue = static_cast<GifByteType>(gPal[i].b * 255 / 63);
     }
-    gif.byte(0x21);
-    gif.byte(0xFF);
-    gif.byte(11);
-    gif.text("NETSCAPE2.0");
-    gif.byte(3);
-    gif.byte(1);
-    gif.word(0);  // loop for ever
-    gif.byte(0);
+    ColorMapObject *map = GifMakeMapObject(256, colours);
+    // Background index 0, black.
+    if (map == nullptr || EGifPutScreenDesc(gif, LARGEUR, HAUTEUR, 8, 0, map) == GIF_ERROR)
+        fail(file, gif->Error);
+    GifFreeMapObject(map);
+    // The Netscape extension: loop for ever.
+    static GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static GifByteType forever[] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, sizeof netscape, netscape) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, sizeof forever, forever) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif) == GIF_ERROR)
+        fail(file, gif->Error);
+    return gif;
 }
 
-// Compresses pixels with GIF's LZW: the string read so far grows while the
-// table knows it, and a code is put out where it stops. A full table starts
-// afresh after a clear code.
-std::vector<uint8_t> lzw(const std::vector<uint8_t> &pixels)
+// Appends one frame: its delay, then the whole field, with no colour table
+// of its own: one palette serves the whole loop.
+void put_frame(GifFileType *gif, const char *file, BITMAP *picture)
 {
-    static std::vector<uint16_t> next(CODE_LIMIT * 256);  // code of string c + byte, 0 for none
-    Output out;
-    int size = 9, free = END + 1;
-    std::fill(next.begin(), next.end(), 0);
-    out.code(CLEAR, size);
-    int string = pixels[0];
-    for (size_t i = 1; i < pixels.size(); i++) {
-        const int k = pixels[i];
-        if (next[string * 256 + k] != 0) {
-            string = next[string * 256 + k];
-            continue;
-        }
-        out.code(string, size);
-        if (free < CODE_LIMIT) {
-            if (free == 1 << size)
-                size++;
-            next[string * 256 + k] = static_cast<uint16_t>(free++);
-        } else {
-            out.code(CLEAR, size);
-            std::fill(next.begin(), next.end(), 0);
-            size = 9;
-            free = END + 1;
-        }
-        string = k;
-    }
-    out.code(string, size);
-    out.code(END, size);
-    if (out.count > 0)
-        out.code(0, 8 - out.count);
-    return out.bytes;
-}
-
-// Appends one frame: its delay, then the whole field compressed, in blocks
-// of at most 255 bytes.
-void frame(Output &gif, BITMAP *picture)
-{
-    gif.byte(0x21);
-    gif.byte(0xF9);
-    gif.byte(4);
-    gif.byte(0x04);  // each frame stays until the next covers it
-    gif.word(DELAY_CS);
-    gif.byte(0);
-    gif.byte(0);
-    gif.byte(0x2C);
-    gif.word(0);
-    gif.word(0);
-    gif.word(LARGEUR);
-    gif.word(HAUTEUR);
-    gif.byte(0);  // no table of its own: one palette for the whole loop
-    std::vector<uint8_t> pixels;
-    pixels.reserve(LARGEUR * HAUTEUR);
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;  // each frame stays until the next covers it
+    control.DelayTime = DELAY_CS;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const size_t length = EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_ERROR ||
+        EGifPutImageDesc(gif, 0, 0, LARGEUR, HAUTEUR, false, nullptr) == GIF_ERROR)
+        fail(file, gif->Error);
     for (int y = 0; y < HAUTEUR; y++)
-        pixels.insert(pixels.end(), picture->line[y], picture->line[y] + LARGEUR);
-    const std::vector<uint8_t> data = lzw(pixels);
-    gif.byte(8);  // LZW's starting code size for 8-bit pixels
-    for (size_t at = 0; at < data.size(); at += 255) {
-        const size_t block = std::min<size_t>(255, data.size() - at);
-        gif.byte(static_cast<int>(block));
-        gif.bytes.insert(gif.bytes.end(), data.begin() + at, data.begin() + at + block);
-    }
-    gif.byte(0);
+        if (EGifPutLine(gif, picture->line[y], LARGEUR) == GIF_ERROR)
+            fail(file, gif->Error);
 }
 
 }  // namespace
@@ -176,23 +109,17 @@ int main(int argc, char **argv)
     neonpal(gPal);
     initialisation();
 
-    Output gif;
-    header(gif);
+    GifFileType *gif = open_gif(argv[1]);
     for (int n = 0; n < FRAMES; n++) {
         place_mouse(n);
         for (int step = 0; step < STEPS_PER_FRAME; step++) {
             calcul();
             affiche(tampon);
         }
-        frame(gif, screen);
+        put_frame(gif, argv[1], screen);
     }
-    gif.byte(0x3B);
-
-    FILE *file = fopen(argv[1], "wb");
-    if (file == nullptr || fwrite(gif.bytes.data(), 1, gif.bytes.size(), file) != gif.bytes.size() ||
-        fclose(file) != 0) {
-        fprintf(stderr, "record: cannot write %s\n", argv[1]);
-        return 1;
-    }
+    int error = 0;
+    if (EGifCloseFile(gif, &error) == GIF_ERROR)
+        fail(argv[1], error);
     return 0;
 }
