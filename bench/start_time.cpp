@@ -1,6 +1,8 @@
-// The swarm's start-up against a bare library program's: from exec to the
-// first lit pixel in the screen's top-left 800x600, where full screen puts
-// the field, the two started in turns on one server. On a private Xvfb, and
+// The swarm's start-up against two library programs' (bare_start.cpp): from
+// exec to the first lit pixel in the screen's top-left 800x600, where full
+// screen puts the field, the three started in turns on one server. The
+// target is the swarm against the one doing the same library work, at most
+// 1.05; against the bare one it shows what the swarm's work costs. On a private Xvfb, and
 // where root may run Xorg, on the dummy driver rebuilt to switch as real
 // drivers do, with two monitors. Run by scripts/bench.sh.
 
@@ -101,14 +103,14 @@ void lay_out(const std::string &display, const std::string &layout)
 // Milliseconds from exec of program to its first lit pixel on display, or a
 // negative number where none came. The program is ended after, and the
 // monitors' layout awaited as it began.
-double start(const std::string &display, Display *dpy, int damage_event, const char *program,
+double start(const std::string &display, Display *dpy, int damage_event, const std::vector<std::string> &program,
              const std::string &before)
 {
     const Damage damage = XDamageCreate(dpy, DefaultRootWindow(dpy), XDamageReportRawRectangles);
     XSync(dpy, False);
     const auto since = Clock::now();
     auto run = std::make_unique<Program>(display, std::vector<std::string>{}, std::vector<std::string>{}, nullptr,
-                                         std::vector<std::string>{program});
+                                         program);
     double ms = -1;
     if (wait_lit(dpy, damage_event, since + std::chrono::milliseconds(START_MS)))
         ms = std::chrono::duration<double, std::milli>(Clock::now() - since).count();
@@ -130,8 +132,12 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Starts both programs ROUNDS times each, in turns, on server x, and prints
-// their medians and ratio.
+// The programs measured, each its command line.
+const std::vector<std::string> PROGRAMS[] = {{SWARM_PROGRAM}, {BARE_PROGRAM, "work"}, {BARE_PROGRAM}};
+constexpr int SWARM = 0, LIBRARY_WORK = 1, BARE = 2, COUNT = 3;
+
+// Starts the programs ROUNDS times each, in turns, on server x, and prints
+// their medians and the swarm's ratios to each of the others.
 void measure(const char *what, const XServer &x)
 {
     Display *dpy = XOpenDisplay(x.name().c_str());
@@ -146,30 +152,28 @@ void measure(const char *what, const XServer &x)
         return;
     }
     const std::string before = layout(x.name());
-    std::vector<double> swarm, bare, ratios;
+    std::vector<double> times[COUNT], ratios[COUNT];
     for (int round = 0; round < ROUNDS; round++) {
-        // Each round starts the other one first, so that neither always
-        // finds the server fresh.
-        const bool swarm_first = round % 2 == 0;
-        double s = 0, b = 0;
-        for (int turn = 0; turn < 2; turn++) {
-            if ((turn == 0) == swarm_first)
-                s = start(x.name(), dpy, damage_event, SWARM_PROGRAM, before);
-            else
-                b = start(x.name(), dpy, damage_event, BARE_PROGRAM, before);
+        // Each round starts another one first, so that none always finds
+        // the server fresh.
+        double ms[COUNT];
+        for (int turn = 0; turn < COUNT; turn++) {
+            const int which = (round + turn) % COUNT;
+            ms[which] = start(x.name(), dpy, damage_event, PROGRAMS[which], before);
         }
-        if (s < 0 || b < 0) {
-            printf("%s: round %d: no picture (swarm %.1f ms, bare %.1f ms)\n", what, round + 1, s, b);
+        if (*std::min_element(ms, ms + COUNT) < 0) {
+            printf("%s: round %d: no picture (swarm %.1f ms, library work %.1f ms, bare %.1f ms)\n", what,
+                   round + 1, ms[SWARM], ms[LIBRARY_WORK], ms[BARE]);
             continue;
         }
-        swarm.push_back(s);
-        bare.push_back(b);
-        ratios.push_back(s / b);
+        for (int which = 0; which < COUNT; which++) {
+            times[which].push_back(ms[which]);
+            ratios[which].push_back(ms[SWARM] / ms[which]);
+        }
     }
     XCloseDisplay(dpy);
-    printf("| %s | %.1f | %.1f | %.2f | %.2f to %.2f |\n", what, median(swarm), median(bare), median(ratios),
-           ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end()),
-           ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end()));
+    printf("| %s | %.1f | %.1f | %.1f | %.2f | %.2f |\n", what, median(times[SWARM]), median(times[LIBRARY_WORK]),
+           median(times[BARE]), median(ratios[LIBRARY_WORK]), median(ratios[BARE]));
     fflush(stdout);
 }
 
@@ -178,8 +182,9 @@ void measure(const char *what, const XServer &x)
 int main()
 {
     printf("Start-up, exec to the first lit pixel, median of %d starts each, in turns:\n\n", ROUNDS);
-    printf("| server | swarm (ms) | bare library (ms) | ratio, median of rounds | ratio, range |\n");
-    printf("|---|---|---|---|---|\n");
+    printf("| server | swarm (ms) | library work (ms) | bare library (ms) | swarm / library work (target 1.05) "
+           "| swarm / bare |\n");
+    printf("|---|---|---|---|---|---|\n");
     {
         XServer x(XServer::Kind::xvfb);
         measure("Xvfb", x);

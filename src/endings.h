@@ -1,7 +1,6 @@
 #pragma once
 // How the program ends other than by its own keys: the quit signals a
-// session sends, a display that is missing, lost or refusing, and the error
-// file that says why. Only main.cpp uses it.
+// session sends, and the error file that says why it could not run.
 
 #include <csignal>
 
@@ -15,16 +14,9 @@ extern volatile std::sig_atomic_t fin_demandee;
 // it wrote nothing. Plain system calls only, safe in any thread.
 void ecrit_erreur(const char *fichier, const char *texte);
 
-// Why the display named by DISPLAY cannot be used, when the library could not
-// start: not set, no server there, or the server's own reason for refusing;
-// nullptr when the display answers, so that the fault is the library's.
-const char *pourquoi_pas_d_affichage();
-
-// Before the library opens the display: should the connection to it ever be
-// lost, or the display refuse one of the library's requests, write the reason
-// to the file named fichier and to stderr and end with status 1 at once, in
-// whichever thread notices. perte is the reason given for a lost connection.
-void garde_connexion(const char *fichier, const char *perte);
+// Writes "swarm: ", texte and a line end to stderr. Plain system calls only,
+// safe in any thread.
+void signale(const char *texte);
 
 // Before the library's start-up: SIGTERM, SIGINT and SIGHUP wait, pending,
 // until ecoute_signaux has put the program's own handlers on them; SIGPIPE

@@ -22,13 +22,9 @@ void ecrit_erreur(const char *fichier, const char *texte)
     fclose(f);
 }
 
-const char *pourquoi_pas_d_affichage()
+void signale(const char *texte)
 {
-    return nullptr;
-}
-
-void garde_connexion(const char *, const char *)
-{
+    fprintf(stderr, "swarm: %s\n", texte);
 }
 
 // Only raises the flag: the loop ends the run, and the library shuts down

@@ -1,11 +1,9 @@
 // Identity: the name, class, pid and icon the program's windows show the
 // desktop, so that a dock or task switcher ties them to the desktop entry.
-// Built for X11, where the library draws through it; elsewhere the calls do
-// nothing.
+// X11 only; x11_none.cpp stands in elsewhere.
 
 #include "identity.h"
 
-#if defined(SWARM_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -74,19 +72,3 @@ void presente_plein_ecran()
     if (_xwin.display != nullptr && _xwin.fs_window != None)
         presente(_xwin.fs_window);
 }
-
-#else
-
-void pose_icone()
-{
-}
-
-void nomme_fenetres()
-{
-}
-
-void presente_plein_ecran()
-{
-}
-
-#endif

@@ -1,6 +1,7 @@
 #pragma once
 // How the program's windows introduce themselves to the desktop: the name,
 // class, pid and icon that window managers, docks and task switchers read.
+// Built for X11 (identity.cpp); elsewhere nothing to name (x11_none.cpp).
 // Only main.cpp uses it.
 
 // Before the library opens the display: the program's own window icon in

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "display.h"
 #include "endings.h"
 #include "frame.h"
+#include "full_screen.h"
 #include "guard.h"
 #include "identity.h"
 #include "palette.h"
@@ -89,8 +91,8 @@ static bool fin_voulue()
 int main()
 {
     retient_signaux();  // a quit signal during start-up waits for our handlers
-    garde_connexion(FICHIER_ERREUR, PERTE_AFFICHAGE);
-    garde_mode(LARGEUR, HAUTEUR);
+    surveille_connexion(FICHIER_ERREUR, PERTE_AFFICHAGE);
+    garde_moniteur();
     pose_icone();
     demarrage();
     neonpal(gPal);

@@ -22,7 +22,7 @@ for page in "${pages[@]}"; do
             [ -e "$one" ] || problem "$page names $one, which is not there"
         done
     done < <(grep -o '`[^`]*`' "$page" | tr -d '`' | awk '{ print $1 }' |
-             grep -E '^(src|tests|scripts|data|docs|cmake|bench|tools|\.ci)/[^ ]*[A-Za-z0-9}]$' | sort -u)
+             grep -E '^(src|tests|scripts|data|docs|cmake|bench|tools|web|\.ci)/[^ ]*[A-Za-z0-9}]$' | sort -u)
 done
 
 # Commands the README gives: in its sh blocks and its code spans alike.

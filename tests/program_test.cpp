@@ -556,6 +556,28 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"Escape_from_1024x768", 1024, 768, [](Session &s) { s.x->xdotool("key Escape"); }}),
     [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
 
+// A guard killed before the switch cannot put the mode back: the library's
+// own switch back stays in place, and Escape still gives the mode back.
+TEST(Monitor, WithTheGuardGoneBeforeTheSwitchTheLibrarySwitchesBack)
+{
+    SKIP_WITHOUT_XORG();
+    // The server held, the program waits to be let in, its guard forked.
+    std::unique_ptr<ServerGrab> grab;
+    Session session(Desk::monitor, [&](const std::string &display) { grab = std::make_unique<ServerGrab>(display); });
+    pause_ms(500);
+    const pid_t guard = session.swarm->guard();
+    ASSERT_GT(guard, 0) << "no guard beside the program";
+    ASSERT_EQ(kill(guard, SIGKILL), 0);
+    pause_ms(200);
+    grab.reset();
+    ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+    ASSERT_EQ(wait_for_mode(session.display(), "800x600", END_MS), "800x600") << "VidMode's mode during the run";
+    session.x->xdotool("key Escape");
+    ASSERT_TRUE(session.swarm->wait_exit(HANG_MS)) << "still running after " << HANG_MS << " ms";
+    EXPECT_EQ(wait_for_mode(session.display(), "1280x800", END_MS), "1280x800")
+        << "VidMode's mode " << END_MS << " ms after Escape, with no guard; " << session.swarm->error_output();
+}
+
 TEST(Monitor, AModeTheUserChoseDuringTheRunIsLeftAlone)
 {
     SKIP_WITHOUT_XORG();

@@ -2,8 +2,8 @@
 // The servers the program runs on in the tests: a private Xvfb; Xorg with the
 // dummy video driver, whose screen switches modes as a monitor's does, as
 // Debian ships it (it only books a switch) or rebuilt to switch as real
-// drivers do;
-// weston's Xwayland, as in a Wayland session; and one client holding a server.
+// drivers do; weston's Xwayland, as in a Wayland session; and one client
+// holding a server. Their modes and monitors are screens.h's.
 
 #include <string>
 #include <sys/types.h>
@@ -61,38 +61,6 @@ bool write_cookie(const std::string &path, const std::string &display, const std
 // Why Xorg's dummy driver cannot run here ("" when it can): it needs root,
 // the server and the driver, and for real_driver the rebuilt one.
 std::string xorg_unavailable(XServer::Kind kind = XServer::Kind::xorg);
-
-// The mode the screen of display runs at, "WIDTHxHEIGHT", as XFree86-VidMode
-// tells it (on the dummy driver RandR does not see its switches); "" when it
-// cannot be read.
-std::string screen_mode(const std::string &display);
-
-// Switches the screen of display to its mode of width by height through
-// XFree86-VidMode; true when it did.
-bool switch_mode(const std::string &display, int width, int height);
-
-// Frees the mode keys of display, as xvidtune -unlock does.
-void unlock_modes(const std::string &display);
-
-// Steps the screen of display to its next mode, as xvidtune -next and
-// Ctrl+Alt+Keypad-plus do; true when the mode changed.
-bool step_mode(const std::string &display);
-
-// The monitors' layout on display as RandR has it, without asking the server
-// to probe them (a probe rewrites VidMode's mode on the dummy driver): each
-// lit output as "NAME WxH+X+Y", then "screen WxH" and "primary NAME", e.g.
-// "DUMMY0 1280x800+0+0, DUMMY1 1024x768+1280+0; screen 2304x800; primary
-// DUMMY0". "" when it cannot be read.
-std::string layout(const std::string &display);
-
-// Plugs a monitor into output (DUMMY1 to DUMMY15 on the dummy driver) at mode
-// WIDTHxHEIGHT, right of the monitors lit so far, as xrandr --addmode and
-// --output do; true when it lights up.
-bool plug_monitor(const std::string &display, const std::string &output, const std::string &mode);
-
-// Sets the monitor on output to its mode of width by height at x, y, as a
-// user's xrandr --output --mode --pos does; true when the server took it.
-bool place_monitor(const std::string &display, const std::string &output, int width, int height, int x, int y);
 
 // Weston's headless desktop running X programs through Xwayland, as a Wayland
 // session does, from a runtime folder of its own; stopped, and what it leaves

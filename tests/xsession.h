@@ -5,6 +5,7 @@
 
 #include "pictures.h"
 #include "program.h"
+#include "screens.h"
 #include "servers.h"
 #include "window_manager.h"
 #include "xclient.h"
