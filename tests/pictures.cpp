@@ -120,36 +120,6 @@ WindowIdentity identity(Display *dpy, Window w)
     return id;
 }
 
-// Polls shown until it holds or ms milliseconds pass.
-bool wait_until(int ms, const std::function<bool()> &shown)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (shown())
-            return true;
-        pause_ms(50);
-    }
-    return false;
-}
-
-// Whether row y of the picture is all of colour.
-bool whole_row(const Picture &field, int y, unsigned colour)
-{
-    for (int x = 0; x < field.width; x++)
-        if (field.at(x, y) != colour)
-            return false;
-    return true;
-}
-
-// Whether column x of the picture is all of colour.
-bool whole_column(const Picture &field, int x, unsigned colour)
-{
-    for (int y = 0; y < field.height; y++)
-        if (field.at(x, y) != colour)
-            return false;
-    return true;
-}
-
 }  // namespace
 
 std::vector<unsigned> screenshot(const std::string &display)
@@ -272,6 +242,22 @@ unsigned crosshair_colour(const Picture &field)
     return 0;
 }
 
+bool whole_row(const Picture &field, int y, unsigned colour)
+{
+    for (int x = 0; x < field.width; x++)
+        if (field.at(x, y) != colour)
+            return false;
+    return true;
+}
+
+bool whole_column(const Picture &field, int x, unsigned colour)
+{
+    for (int y = 0; y < field.height; y++)
+        if (field.at(x, y) != colour)
+            return false;
+    return true;
+}
+
 std::pair<int, int> crossing(const Picture &field)
 {
     const unsigned colour = crosshair_colour(field);
@@ -283,4 +269,23 @@ std::pair<int, int> crossing(const Picture &field)
         if (whole_column(field, x, colour))
             column = x;
     return {column, row};
+}
+
+std::string covered(const std::string &display)
+{
+    Onlooker o(display);
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    for (Window w : o.dpy != nullptr ? top_windows(o.dpy) : std::vector<Window>{}) {
+        XWindowAttributes attr;
+        if (!XGetWindowAttributes(o.dpy, w, &attr) || attr.map_state != IsViewable)
+            continue;
+        left = std::min(left, attr.x);
+        top = std::min(top, attr.y);
+        right = std::max(right, attr.x + attr.width);
+        bottom = std::max(bottom, attr.y + attr.height);
+    }
+    if (right < 0)
+        return "";
+    return std::to_string(right - left) + "x" + std::to_string(bottom - top) + "+" + std::to_string(left) + "+" +
+           std::to_string(top);
 }

@@ -62,6 +62,16 @@ int field_squares(const Picture &field);
 // longest lit row; 0 where no row is whole.
 unsigned crosshair_colour(const Picture &field);
 
+// Whether row y of a picture is all of colour.
+bool whole_row(const Picture &field, int y, unsigned colour);
+
+// Whether column x of a picture is all of colour.
+bool whole_column(const Picture &field, int x, unsigned colour);
+
 // Where the crosshair crosses in a picture of the field: its full column
 // and row, or -1, -1.
 std::pair<int, int> crossing(const Picture &field);
+
+// The part of the screen the shown top-level windows on display cover, as
+// "WxH+X+Y" of the box that holds them all; "" where none is shown.
+std::string covered(const std::string &display);

@@ -59,15 +59,13 @@ pid_t find_guard(std::initializer_list<pid_t> parents)
 // Waits up to ms milliseconds for child pid to end, and reaps it; true if it did.
 bool reap_within(pid_t pid, int ms)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        pid_t done = waitpid(pid, nullptr, WNOHANG);
-        if (done == pid || (done < 0 && errno == ECHILD))
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        pause_ms(5);
-    }
+    return wait_until(
+        ms,
+        [&] {
+            const pid_t done = waitpid(pid, nullptr, WNOHANG);
+            return done == pid || (done < 0 && errno == ECHILD);
+        },
+        5);
 }
 
 }  // namespace
@@ -163,16 +161,13 @@ bool Program::wait_guard(int ms)
 
 bool Program::wait_exit(int ms)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!ended_) {
-        if (waitpid(pid_, &status_, WNOHANG) == pid_)
-            ended_ = true;
-        else if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        else
-            pause_ms(10);
-    }
-    return true;
+    return wait_until(
+        ms,
+        [&] {
+            ended_ = ended_ || waitpid(pid_, &status_, WNOHANG) == pid_;
+            return ended_;
+        },
+        10);
 }
 
 bool Program::exited() const

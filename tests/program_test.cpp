@@ -15,31 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "session.h"
 #include "xsession.h"
 
 namespace {
 
 constexpr int W = 800, H = 600;   // screen size, pixels
-constexpr int START_MS = 10000;   // time allowed for the first picture
 constexpr int EXIT_MS = 3000;     // time allowed to quit after a key
-
-// The colour of every pixel in column x, or -1 when they differ.
-long column_colour(const std::vector<unsigned> &shot, int x)
-{
-    for (int y = 1; y < H; y++)
-        if (shot[y * W + x] != shot[x])
-            return -1;
-    return shot[x];
-}
-
-// The colour of every pixel in row y, or -1 when they differ.
-long row_colour(const std::vector<unsigned> &shot, int y)
-{
-    for (int x = 1; x < W; x++)
-        if (shot[y * W + x] != shot[y * W])
-            return -1;
-    return shot[y * W];
-}
 
 // The program running on its own X server, with the mouse at the centre.
 class Running : public testing::Test {
@@ -66,18 +48,15 @@ protected:
             return false;
         for (int tries = 0; tries < 40; tries++) {
             pause_ms(50);
-            std::vector<unsigned> shot = screenshot(x->name());
-            if (shot.size() != static_cast<size_t>(W * H))
-                continue;
-            long colour = shot[my * W + mx];
-            if (colour != 0 && column_colour(shot, mx) == colour && row_colour(shot, my) == colour)
+            const Picture field = screen_corner(x->name(), W, H);
+            if (crossing(field) == std::pair<int, int>{mx, my})
                 return true;
             if (tries % 10 != 9)
                 continue;
             // A black crosshair could hide in an empty column: try another
             // palette. A motion the program missed under load: move again,
             // by way of a neighbouring point so that X sees a change.
-            if (colour == 0)
+            if (crosshair_colour(field) == 0)
                 x->xdotool("key Return");
             x->xdotool("mousemove " + std::to_string(mx == 0 ? 1 : mx - 1) + " " + std::to_string(my) +
                        " mousemove " + to);
@@ -86,7 +65,7 @@ protected:
     }
 
     // The crosshair's colour: the pixel where its lines cross is always it.
-    unsigned crosshair_colour() { return screenshot(x->name()).at(300 * W + 400); }
+    unsigned crosshair_now() { return screenshot(x->name()).at(300 * W + 400); }
 
     // The program ends soon after what, with status 0 and no error file.
     void expect_clean_exit(const std::string &what)
@@ -114,21 +93,21 @@ TEST_F(Running, CrosshairFollowsTheMouseAcrossTheWholeScreen)
     for (Spot s : spots) {
         SCOPED_TRACE("mouse at " + std::to_string(s.x) + ", " + std::to_string(s.y));
         EXPECT_TRUE(move_mouse(s.x, s.y)) << "full-screen lines of one colour cross at the mouse";
-        std::vector<unsigned> shot = screenshot(x->name());
-        long colour = shot.at(s.y * W + s.x);
-        EXPECT_NE(column_colour(shot, last.x), colour) << "the line left the mouse's last x";
-        EXPECT_NE(row_colour(shot, last.y), colour) << "the line left the mouse's last y";
+        const Picture field = screen_corner(x->name(), W, H);
+        const unsigned colour = crosshair_colour(field);
+        EXPECT_FALSE(whole_column(field, last.x, colour)) << "the line left the mouse's last x";
+        EXPECT_FALSE(whole_row(field, last.y, colour)) << "the line left the mouse's last y";
         last = s;
     }
 }
 
 TEST_F(Running, HoldingEnterDrawsANewPaletteEveryFrame)
 {
-    std::set<unsigned> seen = {crosshair_colour()};
+    std::set<unsigned> seen = {crosshair_now()};
     ASSERT_TRUE(x->xdotool("keydown Return"));
     for (int i = 0; i < 6; i++) {
         pause_ms(60);
-        seen.insert(crosshair_colour());
+        seen.insert(crosshair_now());
     }
     x->xdotool("keyup Return");
     EXPECT_GE(seen.size(), 4u) << "the crosshair's colour changes while Enter is held";
@@ -136,11 +115,11 @@ TEST_F(Running, HoldingEnterDrawsANewPaletteEveryFrame)
 
 TEST_F(Running, KeypadEnterLeavesThePaletteAlone)
 {
-    unsigned before = crosshair_colour();
+    unsigned before = crosshair_now();
     ASSERT_TRUE(x->xdotool("keydown KP_Enter"));
     for (int i = 0; i < 6; i++) {
         pause_ms(60);
-        EXPECT_EQ(crosshair_colour(), before) << "sample " << i << " with keypad Enter held";
+        EXPECT_EQ(crosshair_now(), before) << "sample " << i << " with keypad Enter held";
     }
     x->xdotool("keyup KP_Enter");
 }
@@ -208,192 +187,68 @@ TEST_F(RunningWithArguments, RunsAndQuitsAsWithout)
     quit_with_escape();
 }
 
-// Settings that put the program in a normal window, as a user's ~/.allegrorc
-// does: HOME is the program's own folder, where prepare_window writes it.
-const std::vector<std::string> IN_A_WINDOW = {"HOME=."};
-
-void prepare_window(const std::string &folder)
-{
-    std::ofstream(folder + "/.allegrorc") << "[graphics]\ngfx_card = XWIN\n";
-}
-
-// Where the program runs.
-enum class Desk {
-    full_screen,  // a bare X server: the library's autodetection takes the screen
-    window,       // a window under openbox
-    wayland,      // a window on Xwayland under weston
-    monitor,      // full screen on Xorg's dummy driver, which only books a mode switch
-    real_driver,  // full screen on the dummy driver rebuilt to switch modes as real drivers do
-};
-
-const char *desk_name(Desk desk)
-{
-    const char *names[] = {"full_screen", "window", "wayland", "monitor", "real_driver"};
-    return names[static_cast<int>(desk)];
-}
-
-void PrintTo(Desk desk, std::ostream *os) { *os << desk_name(desk); }
-
-// The program running on a desktop of one kind.
-struct Session {
-    std::unique_ptr<XServer> x;  // for full_screen and window
-    std::unique_ptr<WindowManager> openbox;
-    std::unique_ptr<Weston> weston;
-    std::unique_ptr<Program> swarm;
-
-    // before_start, if given, sees the server before the program starts.
-    explicit Session(Desk desk, const std::function<void(const std::string &display)> &before_start = nullptr)
-    {
-        if (desk == Desk::wayland)
-            weston = std::make_unique<Weston>();
-        else
-            x = std::make_unique<XServer>(desk == Desk::monitor       ? XServer::Kind::xorg
-                                          : desk == Desk::real_driver ? XServer::Kind::real_driver
-                                                                      : XServer::Kind::xvfb);
-        if (desk == Desk::window)
-            openbox = std::make_unique<WindowManager>(*x);
-        if (before_start)
-            before_start(display());
-        if (desk == Desk::full_screen || desk == Desk::monitor || desk == Desk::real_driver)
-            swarm = std::make_unique<Program>(display());
-        else
-            swarm = std::make_unique<Program>(display(), std::vector<std::string>{}, IN_A_WINDOW, prepare_window);
-    }
-
-    // The DISPLAY the program runs on.
-    std::string display() const { return x ? x->name() : weston->name(); }
-
-    // Ends the program, if it still runs, and starts it afresh full screen on
-    // the same server: the next run of a case that keeps its server.
-    void start_again()
-    {
-        swarm.reset();
-        swarm = std::make_unique<Program>(display());
-    }
-
-    // Whether the program is up and drawing within ms milliseconds.
-    bool shows_picture(int ms) const
-    {
-        // A window is read itself: a frame's title bar lights the screen
-        // before the program draws, and Xwayland's root shows nothing of
-        // the windows on it.
-        return openbox || weston ? wait_for_window_picture(display(), "swarm", ms) : wait_for_picture(display(), ms);
-    }
-};
-
 // How a desktop session can end under the running program. These are races
 // with the library's own threads, so each case runs many times, each time at
 // another moment of the frame; SWARM_ENDING_RUNS sets how many.
 
-constexpr int DEFAULT_ENDING_RUNS = 30;  // a fault seen once in 10 runs slips through 4% of the time
-constexpr int END_MS = 1000;             // the longest a clean ending may take
-constexpr int HANG_MS = 5000;            // past this it is taken as hung
+constexpr int RUNS = 30;  // runs of each ending: a fault seen once in 10 runs slips through 4% of the time
 
-enum class Outcome {
-    quits,       // asked to quit: status 0, no error file
-    loses_x,     // lost its display or window: status 1 and a message in ferr.txt
-    either,      // both at once: whichever came first
-    dumps,       // SIGQUIT's own default action, never a crash inside a shutdown
-};
-
+// A session's ending on one desk, and how the program must take it.
 struct EndingCase {
-    const char *name;
     Desk desk;
-    void (*end)(Session &session);  // what the session does
+    WayToEnd ending;
     Outcome outcome;
 };
 
-void PrintTo(const EndingCase &c, std::ostream *os) { *os << c.name; }
-
-// How many times to run each ending: SWARM_ENDING_RUNS, or else fallback.
-int ending_runs(int fallback = DEFAULT_ENDING_RUNS)
-{
-    const char *env = std::getenv("SWARM_ENDING_RUNS");
-    int runs = env != nullptr ? std::atoi(env) : fallback;
-    return runs > 0 ? runs : fallback;
-}
-
-// Whether the program ended as outcome says, by exit() (or, for dumps, by
-// SIGQUIT) and within END_MS.
-testing::AssertionResult ended_as(Program &swarm, Outcome outcome, std::chrono::steady_clock::time_point since)
-{
-    if (outcome == Outcome::dumps) {
-        if (!swarm.wait_exit(HANG_MS))
-            return testing::AssertionFailure() << "still running after " << HANG_MS << " ms";
-    } else if (testing::AssertionResult ended = ends_by_exit(swarm, HANG_MS); !ended) {
-        return ended;
-    }
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since);
-    if (took.count() > END_MS)
-        return testing::AssertionFailure() << "took " << took.count() << " ms to end";
-    if (outcome == Outcome::dumps) {
-        if (swarm.end_signal() != SIGQUIT)
-            return testing::AssertionFailure() << "ended by status " << swarm.exit_status() << " or signal "
-                                               << swarm.end_signal() << ", not by SIGQUIT";
-        return testing::AssertionSuccess();
-    }
-    int status = swarm.exit_status();
-    std::string text;
-    bool file = swarm.error_file(text);
-    bool lost = outcome == Outcome::loses_x || (outcome == Outcome::either && status == 1);
-    if (status != (lost ? 1 : 0))
-        return testing::AssertionFailure() << "ended with status " << status;
-    if (lost && text.empty())
-        return testing::AssertionFailure() << "lost its display with no word in ferr.txt";
-    if (!lost && file)
-        return testing::AssertionFailure() << "quit with status 0 but wrote ferr.txt: " << text;
-    return testing::AssertionSuccess();
-}
+void PrintTo(const EndingCase &c, std::ostream *os) { *os << c.ending.name; }
 
 class Ending : public testing::TestWithParam<EndingCase> {};
 
 TEST_P(Ending, EndsCleanlyEveryTime)
 {
     const EndingCase &c = GetParam();
-    const int runs = ending_runs();
+    const int runs = ending_runs(RUNS);
     for (int run = 0; run < runs; run++) {
-        SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
+        SCOPED_TRACE(std::string(c.ending.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
         Session session(c.desk);
-        ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+        ASSERT_TRUE(appears(session));
         pause_ms(run * 7 % 41);  // somewhere else in the frame each time
         auto since = std::chrono::steady_clock::now();
-        c.end(session);
+        c.ending.end(session);
         ASSERT_TRUE(ended_as(*session.swarm, c.outcome, since));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Session, Ending,
-    testing::Values(
-        EndingCase{"server_SIGTERM", Desk::full_screen, [](Session &s) { s.x->signal(SIGTERM); }, Outcome::loses_x},
-        EndingCase{"server_SIGKILL", Desk::full_screen, [](Session &s) { s.x->signal(SIGKILL); }, Outcome::loses_x},
-        EndingCase{"connection_killed", Desk::full_screen, [](Session &s) { kill_clients(s.display()); },
-                   Outcome::loses_x},
-        EndingCase{"SIGTERM", Desk::full_screen, [](Session &s) { s.swarm->signal(SIGTERM); }, Outcome::quits},
-        EndingCase{"SIGINT", Desk::full_screen, [](Session &s) { s.swarm->signal(SIGINT); }, Outcome::quits},
-        EndingCase{"SIGHUP", Desk::full_screen, [](Session &s) { s.swarm->signal(SIGHUP); }, Outcome::quits},
-        EndingCase{"SIGQUIT", Desk::full_screen, [](Session &s) { s.swarm->signal(SIGQUIT); }, Outcome::dumps},
-        EndingCase{"logout",
-                   Desk::full_screen,
-                   [](Session &s) {
-                       s.swarm->signal(SIGTERM);
-                       s.x->signal(SIGTERM);
-                   },
-                   Outcome::either},
-        EndingCase{"window_destroyed", Desk::window, [](Session &s) { destroy_windows(s.display(), "swarm"); },
-                   Outcome::loses_x},
-        EndingCase{"window_server_killed", Desk::window, [](Session &s) { s.x->signal(SIGKILL); },
-                   Outcome::loses_x},
-        EndingCase{"window_logout",
-                   Desk::window,
-                   [](Session &s) {
-                       s.swarm->signal(SIGTERM);
-                       s.x->signal(SIGKILL);
-                   },
-                   Outcome::either},
-        EndingCase{"wayland_logout", Desk::wayland, [](Session &s) { s.weston->signal(SIGTERM); },
-                   Outcome::either}),
-    [](const testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.name); });
+// Every ending a session brings: on a bare server the shared ones; in a
+// window and on Wayland, the window's and the compositor's own.
+std::vector<EndingCase> session_endings()
+{
+    std::vector<EndingCase> cases;
+    const std::pair<const char *, Outcome> full_screen[] = {
+        {"server_SIGTERM", Outcome::loses_x}, {"server_SIGKILL", Outcome::loses_x},
+        {"connection_killed", Outcome::loses_x}, {"SIGTERM", Outcome::quits},
+        {"SIGINT", Outcome::quits}, {"SIGHUP", Outcome::quits},
+        {"SIGQUIT", Outcome::dumps}, {"logout", Outcome::either}};
+    for (const auto &[name, outcome] : full_screen)
+        cases.push_back({Desk::full_screen, endings({name})[0], outcome});
+    cases.push_back({Desk::window, {"window_destroyed", [](Session &s) { destroy_windows(s.display(), "swarm"); }},
+                     Outcome::loses_x});
+    cases.push_back({Desk::window, {"window_server_killed", [](Session &s) { s.x->signal(SIGKILL); }},
+                     Outcome::loses_x});
+    cases.push_back({Desk::window,
+                     {"window_logout",
+                      [](Session &s) {
+                          s.swarm->signal(SIGTERM);
+                          s.x->signal(SIGKILL);
+                      }},
+                     Outcome::either});
+    cases.push_back({Desk::wayland, {"wayland_logout", [](Session &s) { s.weston->signal(SIGTERM); }},
+                     Outcome::either});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, Ending, testing::ValuesIn(session_endings()),
+                         [](const testing::TestParamInfo<EndingCase> &info) { return std::string(info.param.ending.name); });
 
 // A quit signal that comes while the program waits for the display to let it
 // in, as a logout meets a program still starting: it waits for the program's
@@ -431,7 +286,7 @@ TEST_P(EscapeTap, QuitsEveryTime)
     for (int run = 0; run < runs; run++) {
         SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(runs));
         Session session(GetParam());
-        ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+        ASSERT_TRUE(appears(session));
         pause_ms(run * 7 % 41);
         ASSERT_TRUE(session.x->xdotool("key Escape"));
         ASSERT_TRUE(ends_with_status(*session.swarm, 0, END_MS)) << "after a tap of Escape";
@@ -440,473 +295,6 @@ TEST_P(EscapeTap, QuitsEveryTime)
 
 INSTANTIATE_TEST_SUITE_P(Session, EscapeTap, testing::Values(Desk::full_screen, Desk::window),
                          [](const testing::TestParamInfo<Desk> &info) { return desk_name(info.param); });
-
-// On a driver that only books a VidMode switch, as Debian's dummy driver
-// does, the monitor still switches to 800x600 for the run, through RandR.
-// However the program ends, the monitor is back at the mode it had within
-// END_MS, and VidMode's mode is what it was, or what the user picked.
-
-struct ModeCase {
-    const char *name;
-    int width, height;              // the monitor's mode before the program
-    void (*end)(Session &session);  // how the program ends
-};
-
-void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.name; }
-
-// What read gives, read every 10 ms until done holds of it or ms
-// milliseconds pass; what it read last.
-std::string poll(const std::function<std::string()> &read, const std::function<bool(const std::string &)> &done,
-                 int ms)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    std::string now = read();
-    while (!done(now) && std::chrono::steady_clock::now() < deadline) {
-        pause_ms(10);
-        now = read();
-    }
-    return now;
-}
-
-// The mode of display, polled until it reads mode or ms milliseconds pass;
-// what it read last.
-std::string wait_for_mode(const std::string &display, const std::string &mode, int ms)
-{
-    return poll([&] { return screen_mode(display); }, [&](const std::string &now) { return now == mode; }, ms);
-}
-
-// The layout of display, polled until it reads want or ms milliseconds pass;
-// what it read last.
-std::string wait_for_layout(const std::string &display, const std::string &want, int ms)
-{
-    return poll([&] { return layout(display); }, [&](const std::string &now) { return now == want; }, ms);
-}
-
-// The layout of display once the monitor at the origin shows 800x600, or what
-// it read last after ms milliseconds.
-std::string wait_for_origin_switch(const std::string &display, int ms)
-{
-    return poll([&] { return layout(display); },
-                [](const std::string &now) { return now.rfind("DUMMY0 800x600+0+0", 0) == 0; }, ms);
-}
-
-// Skips the test where Xorg's dummy driver cannot run, saying why.
-#define SKIP_WITHOUT_XORG()                                                                                    \
-    if (const std::string why = xorg_unavailable(); !why.empty())                                             \
-    GTEST_SKIP() << why
-
-// The program running full screen on the dummy monitor, started at mode
-// width by height.
-Session on_monitor(int width, int height)
-{
-    return Session(Desk::monitor, [=](const std::string &display) {
-        if (width != 1280 || height != 800)
-            switch_mode(display, width, height);
-    });
-}
-
-class ModeRestored : public testing::TestWithParam<ModeCase> {};
-
-TEST_P(ModeRestored, AfterEveryEnding)
-{
-    SKIP_WITHOUT_XORG();
-    const ModeCase &c = GetParam();
-    const std::string before = std::to_string(c.width) + "x" + std::to_string(c.height);
-    // One server for all the runs: each starts from the mode the last one
-    // gave back.
-    Session session = on_monitor(c.width, c.height);
-    const std::string layout_before = layout(session.display());
-    const int runs = ending_runs();
-    long longest = 0;  // the longest wait for the mode after an end, milliseconds
-    for (int run = 0; run < runs; run++) {
-        SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
-        if (run > 0) {
-            session.start_again();
-        }
-        ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-        const std::string during = wait_for_origin_switch(session.display(), END_MS);
-        ASSERT_EQ(during.rfind("DUMMY0 800x600+0+0", 0), 0u) << "the monitor while it runs: " << during;
-        EXPECT_GT(session.swarm->guard(), 0) << "no guard process beside the program";
-        pause_ms(run * 7 % 41);
-        c.end(session);
-        ASSERT_TRUE(session.swarm->wait_exit(HANG_MS)) << "still running after " << HANG_MS << " ms";
-        const auto ended = std::chrono::steady_clock::now();
-        ASSERT_EQ(wait_for_layout(session.display(), layout_before, END_MS), layout_before)
-            << "the monitor " << END_MS << " ms after the end, " << fate(*session.swarm);
-        ASSERT_EQ(wait_for_mode(session.display(), before, END_MS), before)
-            << "VidMode's mode " << END_MS << " ms after the end";
-        const auto took = std::chrono::steady_clock::now() - ended;
-        longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
-        ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
-    }
-    RecordProperty("longest_mode_wait_ms", static_cast<int>(longest));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Monitor, ModeRestored,
-    testing::Values(
-        ModeCase{"Escape", 1280, 800, [](Session &s) { s.x->xdotool("key Escape"); }},
-        ModeCase{"SIGTERM", 1280, 800, [](Session &s) { s.swarm->signal(SIGTERM); }},
-        ModeCase{"SIGQUIT", 1280, 800, [](Session &s) { s.swarm->signal(SIGQUIT); }},
-        ModeCase{"SIGKILL", 1280, 800, [](Session &s) { s.swarm->signal(SIGKILL); }},
-        ModeCase{"SIGSEGV", 1280, 800, [](Session &s) { s.swarm->signal(SIGSEGV); }},
-        ModeCase{"window_destroyed", 1280, 800, [](Session &s) { destroy_shown_windows(s.display()); }},
-        ModeCase{"connection_killed", 1280, 800, [](Session &s) { kill_clients(s.display()); }},
-        ModeCase{"SIGKILL_from_1024x768", 1024, 768, [](Session &s) { s.swarm->signal(SIGKILL); }},
-        ModeCase{"Escape_from_1024x768", 1024, 768, [](Session &s) { s.x->xdotool("key Escape"); }}),
-    [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
-
-// A guard killed before the switch cannot put the mode back: the library's
-// own switch back stays in place, and Escape still gives the mode back.
-TEST(Monitor, WithTheGuardGoneBeforeTheSwitchTheLibrarySwitchesBack)
-{
-    SKIP_WITHOUT_XORG();
-    // The server held, the program waits to be let in, its guard forked.
-    std::unique_ptr<ServerGrab> grab;
-    Session session(Desk::monitor, [&](const std::string &display) { grab = std::make_unique<ServerGrab>(display); });
-    pause_ms(500);
-    const pid_t guard = session.swarm->guard();
-    ASSERT_GT(guard, 0) << "no guard beside the program";
-    ASSERT_EQ(kill(guard, SIGKILL), 0);
-    pause_ms(200);
-    grab.reset();
-    ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-    ASSERT_EQ(wait_for_mode(session.display(), "800x600", END_MS), "800x600") << "VidMode's mode during the run";
-    session.x->xdotool("key Escape");
-    ASSERT_TRUE(session.swarm->wait_exit(HANG_MS)) << "still running after " << HANG_MS << " ms";
-    EXPECT_EQ(wait_for_mode(session.display(), "1280x800", END_MS), "1280x800")
-        << "VidMode's mode " << END_MS << " ms after Escape, with no guard; " << session.swarm->error_output();
-}
-
-TEST(Monitor, AModeTheUserChoseDuringTheRunIsLeftAlone)
-{
-    SKIP_WITHOUT_XORG();
-    Session session = on_monitor(1280, 800);
-    ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-    ASSERT_TRUE(switch_mode(session.display(), 1024, 768));
-    session.swarm->signal(SIGKILL);
-    ASSERT_TRUE(session.swarm->wait_exit(HANG_MS));
-    ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
-    EXPECT_EQ(screen_mode(session.display()), "1024x768") << "the user's mode after the guard is done";
-}
-
-TEST(Monitor, AfterAKillTheUsersOwnModeKeysWorkAgain)
-{
-    SKIP_WITHOUT_XORG();
-    Session session = on_monitor(1280, 800);
-    ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-    session.swarm->signal(SIGKILL);
-    ASSERT_TRUE(session.swarm->wait_exit(HANG_MS));
-    ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
-    ASSERT_EQ(screen_mode(session.display()), "1280x800");
-    EXPECT_TRUE(step_mode(session.display())) << "xvidtune -next, or Ctrl+Alt+Keypad-plus, changes the mode";
-}
-
-// The guard waits, for the whole run, outside the program's terminal,
-// session, files and exit status.
-TEST(Monitor, GuardStaysOutOfTheProgramsWay)
-{
-    SKIP_WITHOUT_XORG();
-    Session session = on_monitor(1280, 800);
-    ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-    const pid_t guard = session.swarm->guard();
-    ASSERT_GT(guard, 0) << "no process named swarm-guard beside the program";
-    const std::vector<std::string> stat = stat_fields(guard);
-    ASSERT_GT(stat.size(), 4u);
-    // Fields 5 to 7: process group, session, controlling terminal.
-    EXPECT_EQ(std::stoi(stat[2]), guard) << "it leads a process group of its own, which Ctrl+C does not reach";
-    EXPECT_EQ(std::stoi(stat[3]), guard) << "it leads a session of its own";
-    EXPECT_EQ(std::stoi(stat[4]), 0) << "it has no controlling terminal";
-    const std::string proc = "/proc/" + std::to_string(guard);
-    EXPECT_EQ(std::filesystem::read_symlink(proc + "/cwd"), "/") << "it keeps no folder busy";
-    std::set<std::string> files;
-    for (const auto &fd : std::filesystem::directory_iterator(proc + "/fd")) {
-        const std::string target = std::filesystem::read_symlink(fd.path());
-        files.insert(target.rfind("pipe:", 0) == 0 ? "a pipe" : target);
-    }
-    EXPECT_EQ(files, (std::set<std::string>{"/dev/null", "a pipe"})) << "it holds none of the program's files";
-    // What a terminal's Ctrl+C and Ctrl+\ send, should they reach it.
-    kill(guard, SIGINT);
-    kill(guard, SIGQUIT);
-    pause_ms(100);
-    const std::vector<std::string> after = stat_fields(guard);
-    EXPECT_TRUE(!after.empty() && after[0] != "Z") << "the guard outlives SIGINT and SIGQUIT";
-    ASSERT_TRUE(session.x->xdotool("key Escape"));
-    EXPECT_TRUE(ends_with_status(*session.swarm, 0, END_MS)) << "Escape's status, whatever the guard does";
-    EXPECT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard ends with the program";
-}
-
-// On a real machine a VidMode switch is carried out on every monitor at 0,0,
-// mirrored, and RandR's clients see it; the server here switches the same
-// way. Only the monitor at the screen's corner may take 800x600: every other
-// keeps its mode and place for the whole run. However the program ends, the
-// whole layout is back within END_MS: every monitor's mode and place, the
-// screen's size and the primary monitor, and VidMode's mode with them.
-
-enum class Monitors {
-    one,            // DUMMY0 alone, at 1280x800
-    two,            // DUMMY0 at 1280x800, DUMMY1 at 1024x768 right of it
-    primary_right,  // the same, with DUMMY1 the primary monitor
-    panel,          // DUMMY0 at 1280x800, and right of it a laptop's panel at 1366x768 with no 800x600
-    small_beside,   // DUMMY0 at 1280x800, and right of it DUMMY1 at 800x600, its only mode, which VidMode follows
-};
-
-constexpr int LAYOUT_RUNS = 10;  // runs of each layout case unless SWARM_ENDING_RUNS says otherwise
-constexpr int LAYOUT_LOOKS = 3;  // looks at the layout during each run
-constexpr int LOOK_GAP_MS = 40;  // between two looks
-
-struct LayoutCase {
-    const char *name;
-    Monitors monitors;
-    void (*end)(Session &session);  // how the program ends
-};
-
-void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
-
-// A layout string without the monitor at the origin, listed first: every
-// other monitor's mode and place, the screen's size and the primary.
-std::string others(const std::string &layout)
-{
-    const size_t first = layout.find_first_of(",;");
-    return first == std::string::npos ? layout : layout.substr(first);
-}
-
-// The part of the screen the shown top-level windows on display cover, as
-// "WxH+X+Y" of the box that holds them all; "" where none is shown.
-std::string covered(const std::string &display)
-{
-    Onlooker o(display);
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    for (Window w : o.dpy != nullptr ? top_windows(o.dpy) : std::vector<Window>{}) {
-        XWindowAttributes attr;
-        if (!XGetWindowAttributes(o.dpy, w, &attr) || attr.map_state != IsViewable)
-            continue;
-        left = std::min(left, attr.x);
-        top = std::min(top, attr.y);
-        right = std::max(right, attr.x + attr.width);
-        bottom = std::max(bottom, attr.y + attr.height);
-    }
-    if (right < 0)
-        return "";
-    return std::to_string(right - left) + "x" + std::to_string(bottom - top) + "+" + std::to_string(left) + "+" +
-           std::to_string(top);
-}
-
-// Plugs in the monitors of a case on display, as a desktop lays them out.
-void plug(const std::string &display, Monitors monitors)
-{
-    if (monitors == Monitors::two || monitors == Monitors::primary_right) {
-        ASSERT_TRUE(plug_monitor(display, "DUMMY1", "1024x768")) << "a second monitor on DUMMY1";
-    } else if (monitors == Monitors::small_beside) {
-        // VidMode, following the monitor whose largest mode is smallest,
-        // already shows 800x600: the library switches nothing itself.
-        ASSERT_TRUE(plug_monitor(display, "DUMMY1", "800x600")) << "a small monitor on DUMMY1";
-    } else if (monitors == Monitors::panel) {
-        // The panel's own mode, which its EDID would give on a real machine.
-        const std::string mode = "1366x768 85.50 1366 1436 1579 1792 768 771 774 798 +hsync +vsync";
-        ASSERT_EQ(std::system(("DISPLAY=" + display + " xrandr --newmode " + mode).c_str()), 0);
-        ASSERT_TRUE(plug_monitor(display, "DUMMY2", "1366x768")) << "a laptop's panel on DUMMY2";
-    }
-    if (monitors == Monitors::primary_right) {
-        ASSERT_EQ(std::system(("DISPLAY=" + display + " xrandr --output DUMMY1 --primary").c_str()), 0);
-    }
-}
-
-// Skips the test where the server that switches as real drivers do cannot
-// run, saying why.
-#define SKIP_WITHOUT_REAL_DRIVER()                                                                             \
-    do {                                                                                                       \
-        if (const std::string why = xorg_unavailable(XServer::Kind::real_driver); !why.empty())               \
-            GTEST_SKIP() << why;                                                                               \
-    } while (false)
-
-// The program on a server that switches as real drivers do, run after run on
-// one server, each from the layout the last one gave back.
-class LayoutRestored : public testing::TestWithParam<LayoutCase> {};
-
-TEST_P(LayoutRestored, AfterEveryEnding)
-{
-    SKIP_WITHOUT_REAL_DRIVER();
-    const LayoutCase &c = GetParam();
-    std::string before, mode_before;
-    Session session(Desk::real_driver, [&](const std::string &display) {
-        plug(display, c.monitors);
-        before = layout(display);
-        mode_before = screen_mode(display);
-    });
-    ASSERT_FALSE(HasFatalFailure());
-    // Thirty-two cases at 30 runs would take the suite past its time: 10
-    // here, and SWARM_ENDING_RUNS for the long run.
-    const int runs = ending_runs(LAYOUT_RUNS);
-    int changed = 0;  // looks, over all runs, that found another monitor changed
-    for (int run = 0; run < runs; run++) {
-        SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
-        if (run > 0) {
-            session.start_again();
-        }
-        ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-        for (int look = 0; look < LAYOUT_LOOKS; look++) {
-            const std::string during =
-                look == 0 ? wait_for_origin_switch(session.display(), END_MS) : layout(session.display());
-            EXPECT_EQ(during.rfind("DUMMY0 800x600+0+0", 0), 0u)
-                << "the monitor at the origin, look " << look + 1 << ": " << during;
-            changed += others(during) != others(before);
-            EXPECT_EQ(others(during), others(before)) << "every other monitor as it began, look " << look + 1;
-            EXPECT_EQ(covered(session.display()), "800x600+0+0")
-                << "the program's windows cover the field's monitor alone, look " << look + 1;
-            pause_ms(LOOK_GAP_MS);
-        }
-        pause_ms(run * 7 % 41);
-        c.end(session);
-        ASSERT_TRUE(session.swarm->wait_exit(HANG_MS)) << "still running after " << HANG_MS << " ms";
-        ASSERT_EQ(wait_for_layout(session.display(), before, END_MS), before)
-            << "the layout " << END_MS << " ms after the end, " << fate(*session.swarm);
-        ASSERT_EQ(wait_for_mode(session.display(), mode_before, END_MS), mode_before) << "VidMode's mode after the end";
-        ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
-    }
-    RecordProperty("other_monitor_changes", changed);
-}
-
-// Every way a run can end, on each set of monitors.
-#define LAYOUT_ENDINGS(monitors)                                                                                \
-    LayoutCase{#monitors "_Escape", Monitors::monitors, [](Session &s) { s.x->xdotool("key Escape"); }},         \
-        LayoutCase{#monitors "_close_button", Monitors::monitors,                                             \
-                   [](Session &s) { request_close(s.display()); }},                                          \
-        LayoutCase{#monitors "_SIGTERM", Monitors::monitors, [](Session &s) { s.swarm->signal(SIGTERM); }},    \
-        LayoutCase{#monitors "_SIGQUIT", Monitors::monitors, [](Session &s) { s.swarm->signal(SIGQUIT); }},    \
-        LayoutCase{#monitors "_SIGKILL", Monitors::monitors, [](Session &s) { s.swarm->signal(SIGKILL); }},    \
-        LayoutCase{#monitors "_SIGSEGV", Monitors::monitors, [](Session &s) { s.swarm->signal(SIGSEGV); }},    \
-        LayoutCase{#monitors "_window_destroyed", Monitors::monitors,                                         \
-                   [](Session &s) { destroy_shown_windows(s.display()); }},                                  \
-        LayoutCase{#monitors "_connection_killed", Monitors::monitors,                                        \
-                   [](Session &s) { kill_clients(s.display()); }}
-
-INSTANTIATE_TEST_SUITE_P(
-    Monitor, LayoutRestored,
-    testing::Values(LAYOUT_ENDINGS(two), LAYOUT_ENDINGS(one), LAYOUT_ENDINGS(primary_right), LAYOUT_ENDINGS(panel),
-                    LayoutCase{"small_beside_Escape", Monitors::small_beside,
-                               [](Session &s) { s.x->xdotool("key Escape"); }},
-                    LayoutCase{"small_beside_SIGKILL", Monitors::small_beside,
-                               [](Session &s) { s.swarm->signal(SIGKILL); }}),
-    [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
-
-// A monitor the user moves during the run stays where the user put it, and
-// the rest of the layout comes back, through the library's shutdown too.
-// What the user changes during the run stays, the rest comes back. The
-// xrandr command, as a desktop's display settings do, also sizes the screen
-// to the new layout, which can leave it too small for what comes back: the
-// screen grows to hold it, as xrandr would size it.
-struct UserChangeCase {
-    const char *name;
-    bool (*change)(const std::string &display);  // the user's change during the run
-    const char *want;                             // the layout after the end
-};
-
-void PrintTo(const UserChangeCase &c, std::ostream *os) { *os << c.name; }
-
-// Runs xrandr with these arguments against display; true on success.
-bool xrandr(const std::string &display, const std::string &args)
-{
-    return std::system(("DISPLAY=" + display + " xrandr " + args + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-class UserChange : public testing::TestWithParam<UserChangeCase> {};
-
-TEST_P(UserChange, StaysAndTheRestComesBack)
-{
-    SKIP_WITHOUT_REAL_DRIVER();
-    Session session(Desk::real_driver, [&](const std::string &display) { plug(display, Monitors::two); });
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-    const std::string during = wait_for_origin_switch(session.display(), END_MS);
-    ASSERT_EQ(during.rfind("DUMMY0 800x600+0+0", 0), 0u) << during;
-    ASSERT_TRUE(GetParam().change(session.display())) << "the user's change: " << GetParam().name;
-    ASSERT_TRUE(session.x->xdotool("key Escape"));
-    ASSERT_TRUE(ends_with_status(*session.swarm, 0, END_MS)) << "after Escape";
-    ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
-    const std::string want = GetParam().want;
-    EXPECT_EQ(wait_for_layout(session.display(), want, END_MS), want) << "the user's change kept, the rest back";
-    pause_ms(100);  // a late change by the guard would show by now
-    EXPECT_EQ(layout(session.display()), want) << "and it stays so";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Monitor, UserChange,
-    testing::Values(
-        // A client's move of one monitor, the screen left as it is.
-        UserChangeCase{"monitor_moved",
-                       [](const std::string &d) { return place_monitor(d, "DUMMY1", 800, 600, 1280, 0); },
-                       "DUMMY0 1280x800+0+0, DUMMY1 800x600+1280+0; screen 2304x800; primary DUMMY0"},
-        // The same with xrandr, which shrinks the screen to 2080x600 meanwhile.
-        UserChangeCase{"monitor_moved_by_xrandr",
-                       [](const std::string &d) { return xrandr(d, "--output DUMMY1 --mode 800x600 --pos 1280x0"); },
-                       "DUMMY0 1280x800+0+0, DUMMY1 800x600+1280+0; screen 2080x800; primary DUMMY0"},
-        // A monitor turned off with xrandr, the screen shrunk to 800x600.
-        UserChangeCase{"monitor_off_by_xrandr", [](const std::string &d) { return xrandr(d, "--output DUMMY1 --off"); },
-                       "DUMMY0 1280x800+0+0; screen 1280x800; primary DUMMY0"}),
-    [](const testing::TestParamInfo<UserChangeCase> &info) { return std::string(info.param.name); });
-
-// One monitor on a driver that only books the switch: the mode it began at,
-// whatever that was, and the mode keys free; or the mode the user picked
-// during the run, the server's first mode included.
-struct StartCase {
-    const char *name;
-    int width, height;              // the mode before the program
-    int pick_width, pick_height;    // the mode the user picks during the run, 0 for none
-    void (*end)(Session &session);
-};
-
-void PrintTo(const StartCase &c, std::ostream *os) { *os << c.name; }
-
-class EveryStart : public testing::TestWithParam<StartCase> {};
-
-TEST_P(EveryStart, EndsAsItBeganOrAsTheUserPicked)
-{
-    SKIP_WITHOUT_XORG();
-    const StartCase &c = GetParam();
-    const bool picks = c.pick_width > 0;
-    const std::string want = std::to_string(picks ? c.pick_width : c.width) + "x" +
-                             std::to_string(picks ? c.pick_height : c.height);
-    Session session = on_monitor(c.width, c.height);
-    const int runs = ending_runs(3);
-    for (int run = 0; run < runs; run++) {
-        SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1) + " of " + std::to_string(runs));
-        if (run > 0) {
-            switch_mode(session.display(), c.width, c.height);
-            session.start_again();
-        }
-        ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
-        const std::string during = wait_for_origin_switch(session.display(), END_MS);
-        ASSERT_EQ(during.rfind("DUMMY0 800x600+0+0", 0), 0u) << "the monitor while it runs: " << during;
-        if (picks) {
-            // As xvidtune -unlock, then -prev or -next, does it.
-            unlock_modes(session.display());
-            ASSERT_TRUE(switch_mode(session.display(), c.pick_width, c.pick_height)) << "the user's pick";
-        }
-        c.end(session);
-        ASSERT_TRUE(session.swarm->wait_exit(HANG_MS)) << "still running after " << HANG_MS << " ms";
-        ASSERT_TRUE(session.swarm->wait_guard(END_MS)) << "the guard still runs " << END_MS << " ms after the end";
-        EXPECT_EQ(wait_for_mode(session.display(), want, END_MS), want) << "the mode after the end";
-        pause_ms(50);
-        ASSERT_EQ(screen_mode(session.display()), want) << "the mode a moment later";
-        if (!picks) {
-            EXPECT_TRUE(step_mode(session.display())) << "the mode keys are free after the end";
-            switch_mode(session.display(), c.width, c.height);
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Monitor, EveryStart,
-    testing::Values(
-        StartCase{"from_800x600_Escape", 800, 600, 0, 0, [](Session &s) { s.x->xdotool("key Escape"); }},
-        StartCase{"from_800x600_SIGKILL", 800, 600, 0, 0, [](Session &s) { s.swarm->signal(SIGKILL); }},
-        StartCase{"pick_1024x768_Escape", 1280, 800, 1024, 768, [](Session &s) { s.x->xdotool("key Escape"); }},
-        StartCase{"pick_1024x768_SIGTERM", 1280, 800, 1024, 768, [](Session &s) { s.swarm->signal(SIGTERM); }},
-        StartCase{"pick_first_mode_Escape", 1024, 768, 1280, 800, [](Session &s) { s.x->xdotool("key Escape"); }},
-        StartCase{"pick_first_mode_SIGTERM", 1024, 768, 1280, 800,
-                  [](Session &s) { s.swarm->signal(SIGTERM); }}),
-    [](const testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
 
 TEST(Window, WithXwinInAllegrorcTheWindowManagerHandlesAndClosesIt)
 {
@@ -942,17 +330,15 @@ class Identity : public testing::TestWithParam<Desk> {};
 TEST_P(Identity, WindowsIntroduceThemselvesAsTheDesktopEntryDoes)
 {
     Session session(GetParam());
-    ASSERT_TRUE(session.shows_picture(START_MS)) << "the swarm never appeared: " << fate(*session.swarm);
+    ASSERT_TRUE(appears(session));
     // The library shows its full-screen window inside set_gfx_mode, before
     // the program can name it, and under load the screen can light up in
     // that moment: read the windows again until they all carry a pid.
-    std::vector<WindowIdentity> windows = identities(session.display(), "swarm");
-    for (int tries = 0; tries < START_MS / 50; tries++) {
-        if (std::all_of(windows.begin(), windows.end(), [](const WindowIdentity &w) { return w.pid > 0; }))
-            break;
-        pause_ms(50);
+    std::vector<WindowIdentity> windows;
+    wait_until(START_MS, [&] {
         windows = identities(session.display(), "swarm");
-    }
+        return std::all_of(windows.begin(), windows.end(), [](const WindowIdentity &w) { return w.pid > 0; });
+    });
     ASSERT_EQ(windows.size(), GetParam() == Desk::full_screen ? 2u : 1u) << "the program's windows";
     const std::string startup_class = desktop_entry("StartupWMClass");
     EXPECT_EQ(startup_class, "Swarm") << "the desktop entry names the windows' class";

@@ -34,27 +34,21 @@ std::unique_ptr<Program> emulated(const XServer &x, const std::vector<std::strin
 // Whether the field shows the swarm within ms milliseconds.
 bool shows_field(const XServer &x, int ms)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        if (field_squares(screen_corner(x.name(), W, H)) >= FEWEST_SQUARES)
-            return true;
-        pause_ms(200);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return wait_until(ms, [&] { return field_squares(screen_corner(x.name(), W, H)) >= FEWEST_SQUARES; }, 200);
 }
 
 // Where the crosshair crosses once it is at column x, row y, or where it was
 // last seen after ms milliseconds.
 std::pair<int, int> crossing_at(const XServer &x, int column, int row, int ms)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::pair<int, int> seen;
-    do {
-        seen = crossing(screen_corner(x.name(), W, H));
-        if (seen == std::pair<int, int>{column, row})
-            break;
-        pause_ms(100);
-    } while (std::chrono::steady_clock::now() < deadline);
+    wait_until(
+        ms,
+        [&] {
+            seen = crossing(screen_corner(x.name(), W, H));
+            return seen == std::pair<int, int>{column, row};
+        },
+        100);
     return seen;
 }
 

@@ -7,6 +7,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/xf86vmode.h>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "xclient.h"
@@ -208,4 +209,43 @@ bool place_monitor(const std::string &display, const std::string &output, int wi
     XUngrabServer(o.dpy);
     XSync(o.dpy, False);
     return placed;
+}
+
+namespace {
+
+// What read gives, read every 10 ms until done holds of it or ms
+// milliseconds pass; what it read last.
+std::string read_until(const std::function<std::string()> &read,
+                       const std::function<bool(const std::string &)> &done, int ms)
+{
+    std::string now;
+    wait_until(ms, [&] { return done(now = read()); }, 10);
+    return now;
+}
+
+}  // namespace
+
+std::string wait_for_mode(const std::string &display, const std::string &mode, int ms)
+{
+    return read_until([&] { return screen_mode(display); }, [&](const std::string &now) { return now == mode; }, ms);
+}
+
+std::string wait_for_layout(const std::string &display, const std::string &want, int ms)
+{
+    return read_until([&] { return layout(display); }, [&](const std::string &now) { return now == want; }, ms);
+}
+
+bool origin_switched(const std::string &layout)
+{
+    return layout.rfind("DUMMY0 800x600+0+0", 0) == 0;
+}
+
+std::string wait_for_origin_switch(const std::string &display, int ms)
+{
+    return read_until([&] { return layout(display); }, origin_switched, ms);
+}
+
+bool xrandr(const std::string &display, const std::string &args)
+{
+    return std::system(("DISPLAY=" + display + " xrandr " + args + " >/dev/null 2>&1").c_str()) == 0;
 }

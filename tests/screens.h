@@ -36,3 +36,23 @@ bool plug_monitor(const std::string &display, const std::string &output, const s
 // Sets the monitor on output to its mode of width by height at x, y, as a
 // user's xrandr --output --mode --pos does; true when the server took it.
 bool place_monitor(const std::string &display, const std::string &output, int width, int height, int x, int y);
+
+// The mode of display, read until it is mode or ms milliseconds pass; what
+// it read last.
+std::string wait_for_mode(const std::string &display, const std::string &mode, int ms);
+
+// The layout of display, read until it is want or ms milliseconds pass; what
+// it read last.
+std::string wait_for_layout(const std::string &display, const std::string &want, int ms);
+
+// The layout of display once the monitor at the origin shows 800x600, or
+// what it read last after ms milliseconds.
+std::string wait_for_origin_switch(const std::string &display, int ms);
+
+// Whether a layout shows the monitor at the origin at 800x600, as full
+// screen leaves it.
+bool origin_switched(const std::string &layout);
+
+// Runs the xrandr command with these arguments against display, as a user
+// or a desktop's display settings do; true on success.
+bool xrandr(const std::string &display, const std::string &args);

@@ -37,9 +37,7 @@ void use(const XServer &x, int n)
 
 int soak_seconds()
 {
-    const char *env = std::getenv("SWARM_SOAK_SECONDS");
-    int seconds = env != nullptr ? std::atoi(env) : DEFAULT_SECONDS;
-    return seconds > 0 ? seconds : DEFAULT_SECONDS;
+    return runs_from_env("SWARM_SOAK_SECONDS", DEFAULT_SECONDS);
 }
 
 TEST(Soak, StaysUpWithSteadyMemoryAndQuitsCleanly)

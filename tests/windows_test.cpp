@@ -34,9 +34,7 @@ int hidden_starts = 0;  // starts in which Wine left the window hidden, and that
 // How many times each case runs: SWARM_WINDOWS_RUNS, or else 3.
 int runs()
 {
-    const char *env = std::getenv("SWARM_WINDOWS_RUNS");
-    const int n = env != nullptr ? std::atoi(env) : 0;
-    return n > 0 ? n : 3;
+    return runs_from_env("SWARM_WINDOWS_RUNS", 3);
 }
 
 // A Wine prefix of the suite's own, made once, and its server ended at the end.
@@ -132,17 +130,17 @@ struct WineSession {
     // on it. False sooner where Wine leaves the window hidden (see started).
     bool shows_field(int ms) const
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         int hidden_ms = 0;
-        do {
-            if (field_squares(field()) >= FEWEST_SQUARES)
-                return true;
-            hidden_ms = left_hidden() ? hidden_ms + 200 : 0;
-            if (hidden_ms >= HIDDEN_MS)
-                return false;
-            pause_ms(200);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
+        bool shown = false;
+        wait_until(
+            ms,
+            [&] {
+                shown = field_squares(field()) >= FEWEST_SQUARES;
+                hidden_ms = left_hidden() ? hidden_ms + 200 : 0;
+                return shown || hidden_ms >= HIDDEN_MS;
+            },
+            200);
+        return shown;
     }
 
     // Whether the window titled swarm is still at the size and place Wine

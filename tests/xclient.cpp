@@ -29,6 +29,25 @@ void pause_ms(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+bool wait_until(int ms, const std::function<bool()> &done, int step_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        pause_ms(step_ms);
+    }
+}
+
+int runs_from_env(const char *name, int fallback)
+{
+    const char *env = std::getenv(name);
+    const int runs = env != nullptr ? std::atoi(env) : 0;
+    return runs > 0 ? runs : fallback;
+}
+
 std::string scratch_folder(const std::string &prefix)
 {
     const char *tmp = std::getenv("TMPDIR");

@@ -3,6 +3,7 @@
 // outlive other clients' windows, and the window lookups they all make.
 
 #include <X11/Xlib.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,14 @@ void silence();
 
 // Sleeps for ms milliseconds.
 void pause_ms(int ms);
+
+// Asks done every step_ms milliseconds until it holds or ms milliseconds
+// pass; whether it held. The one polling loop of the tests.
+bool wait_until(int ms, const std::function<bool()> &done, int step_ms = 50);
+
+// How many times to run a repeated case: the whole number in the
+// environment variable name, or fallback where it is unset or not one.
+int runs_from_env(const char *name, int fallback);
 
 // Makes a fresh folder named prefix-XXXXXX in the suite's TMPDIR (or /tmp)
 // and returns its path; throws when it cannot.
