@@ -22,6 +22,18 @@ same_bytes() {
     echo "$(basename "$0"): two builds of $1 give the same bytes ($(stat -c %s "$2") bytes)"
 }
 
+# logged LOG WHAT COMMAND...: runs COMMAND with all its output in the file
+# LOG; where it fails, shows LOG and stops, saying that WHAT did not build.
+logged() {
+    local log=$1 what=$2
+    shift 2
+    "$@" >"$log" 2>&1 || {
+        cat "$log" >&2
+        echo "$(basename "$0"): $what did not build; the log above is in $log" >&2
+        exit 1
+    }
+}
+
 # Copies the checkout, with its history for the time stamps but none of its
 # builds or installed modules, into the folder $1.
 copy_checkout() {

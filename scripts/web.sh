@@ -45,19 +45,15 @@ build_core() {
     mkdir -p "$work"
     tar xzf "$deps/$tarball_name" -C "$work" --strip-components=1
     echo "web: building the Allegro library's portable core"
-    local log=$deps/allegro.log
-    {
+    core() {
         emcmake cmake -S "$work" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
             -DSHARED=OFF -DWANT_MODULES=OFF -DWANT_X11=OFF -DWANT_OSS=OFF -DWANT_ALSA=OFF -DWANT_JACK=OFF \
             -DWANT_SGIAUDIO=OFF -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF \
             -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF -DRT_LIBRARY= &&
             cmake --build "$work/build" -j "$jobs" &&
             cmake --install "$work/build"
-    } >"$log" 2>&1 || {
-        cat "$log" >&2
-        echo "web: the library did not build; the log above is in $log" >&2
-        exit 1
     }
+    logged "$deps/allegro.log" "the library" core
     local platform=() f
     for f in "$work"/src/unix/*.c "$work"/src/linux/*.c; do
         [ "$(basename "$f")" = ufile.c ] || platform+=("$(basename "$f").o")
@@ -65,7 +61,7 @@ build_core() {
     local members
     members=$(emar t "$prefix/lib/liballeg.a")
     for f in "${platform[@]}"; do
-        grep -qx "$f" <<<"$members" && emar d "$prefix/lib/liballeg.a" "$f"
+        if grep -qx "$f" <<<"$members"; then emar d "$prefix/lib/liballeg.a" "$f"; fi
     done
     if emar t "$prefix/lib/liballeg.a" | grep -q '^u\(system\|drvlist\|timer\)\.c\.o$'; then
         echo "web: the Unix platform is still in the library" >&2
@@ -78,16 +74,12 @@ build_core() {
 # Builds the program into $out/DIR, with the tests' seams where test=ON.
 build_program() {
     local dir=$1 test=$2
-    local log=$out/$dir.log
-    {
+    program() {
         emcmake cmake -S . -B "$out/$dir" -DCMAKE_BUILD_TYPE=Release -DSWARM_ALLEGRO_PREFIX="$deps/allegro" \
             -DSWARM_WEB_TEST="$test" -DSWARM_TESTS=OFF -DSWARM_BENCH=OFF &&
             cmake --build "$out/$dir" -j "$jobs"
-    } >"$log" 2>&1 || {
-        cat "$log" >&2
-        echo "web: the program did not build; the log above is in $log" >&2
-        exit 1
     }
+    logged "$out/$dir.log" "the program" program
 }
 
 # Lays out the page from the program in $out/DIR, in folder PAGE.

@@ -54,19 +54,15 @@ build_allegro() {
         patch_guid GUID_SysMouseEm2 GUID_SysMouse "$work/src/win/wmouse.c"
     fi
     echo "windows: building the Allegro library ($name)"
-    local log=$deps/$name.log
-    {
+    library() {
         cmake -S "$work" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_INSTALL_PREFIX="$prefix" -DSHARED=OFF -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF \
             -DWANT_TESTS=OFF -DWANT_DOCS=OFF -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF \
             -DWANT_JPGALLEG=OFF &&
             cmake --build "$work/build" -j "$jobs" &&
             cmake --install "$work/build"
-    } >"$log" 2>&1 || {
-        cat "$log" >&2
-        echo "windows: the library did not build; the log above is in $log" >&2
-        exit 1
     }
+    logged "$deps/$name.log" "the library" library
     echo "$source_sha" >"$prefix/source.sha256"
     rm -rf "$work"
 }
