@@ -44,6 +44,15 @@ testing::AssertionResult guard_ends(Program &swarm)
     return testing::AssertionFailure() << "the guard still runs " << END_MS << " ms after the end";
 }
 
+// Ends run number run of the program as ending does, at another moment of
+// the frame each run, and waits for the program to go.
+testing::AssertionResult run_and_end(Session &session, const WayToEnd &ending, int run)
+{
+    pause_ms(run * 7 % 41);
+    ending.end(session);
+    return ends(*session.swarm);
+}
+
 using Monitor = NeedsXorg<XServer::Kind::xorg>;
 
 // The program full screen on the dummy monitor, started at mode width by
@@ -122,9 +131,7 @@ TEST_P(ModeRestored, AfterEveryEnding)
             unlock_modes(session.display());
             ASSERT_TRUE(switch_mode(session.display(), c.pick_width, c.pick_height)) << "the user's pick";
         }
-        pause_ms(run * 7 % 41);
-        ending.end(session);
-        ASSERT_TRUE(ends(*session.swarm));
+        ASSERT_TRUE(run_and_end(session, ending, run));
         ASSERT_EQ(wait_for_layout(session.display(), layout_before, END_MS), layout_before)
             << "the monitor " << END_MS << " ms after the end, " << fate(*session.swarm);
         ASSERT_EQ(wait_for_mode(session.display(), want, END_MS), want)
@@ -309,9 +316,7 @@ TEST_P(LayoutRestored, AfterEveryEnding)
                 << "the program's windows cover the field's monitor alone, look " << look + 1;
             pause_ms(LOOK_GAP_MS);
         }
-        pause_ms(run * 7 % 41);
-        ending.end(session);
-        ASSERT_TRUE(ends(*session.swarm));
+        ASSERT_TRUE(run_and_end(session, ending, run));
         ASSERT_EQ(wait_for_layout(session.display(), before, END_MS), before)
             << "the layout " << END_MS << " ms after the end, " << fate(*session.swarm);
         ASSERT_EQ(wait_for_mode(session.display(), mode_before, END_MS), mode_before) << "VidMode's mode after the end";
