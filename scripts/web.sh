@@ -105,7 +105,7 @@ echo "web: $out/$name/ and $zip"
 
 case $action in
 serve)
-    echo "web: serving $out/$name/ at http://127.0.0.1:$port/ (Ctrl+C stops)"
+    echo "web: Ctrl+C stops the server"
     exec node web/serve.js "$out/$name" "$port" ;;
 build) exit 0 ;;
 esac
