@@ -108,7 +108,15 @@ for p in "${packages[@]}"; do
     *) missing+=("$p") ;;
     esac
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# wine runs its 32-bit loader wherever one is installed. With armhf added to
+# dpkg (the ARM stage), apt brings wine64's recommended wine32 as the ARM
+# build, which cannot run here: any wine32 but x86's is taken out again.
+foreign_wine32() {
+    [ "$mode" = "--windows-test" ] || return 0
+    dpkg-query -W -f='${db:Status-Status} ${binary:Package}\n' 'wine32:*' 2>/dev/null |
+        awk '$1 == "installed" && $2 !~ /:i386$/ { print $2 }'
+}
+[ ${#missing[@]} -eq 0 ] && [ -z "$(foreign_wine32)" ] && exit 0
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -116,6 +124,7 @@ if [ "$(id -u)" -ne 0 ]; then
         echo "setup: these packages are missing: ${missing[*]}" >&2
         echo "setup: there is no sudo here; as root, run:" >&2
         echo "  apt-get install ${missing[*]}" >&2
+        [ -z "$(foreign_wine32)" ] || echo "  apt-get remove $(foreign_wine32)" >&2
         exit 1
     fi
     sudo=(sudo)
@@ -128,15 +137,23 @@ fi
 # A fresh machine often has apt busy with its own upgrades at first: wait
 # for it rather than fail.
 lock_wait=600  # seconds
-echo "setup: installing ${missing[*]} (waiting up to $lock_wait s for any other apt to finish)"
 apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=$lock_wait)
-# The package lists' own lock has no time-out: try again while it may be held.
-until "${apt[@]}" update -qq; do
-    if [ "$SECONDS" -ge "$lock_wait" ]; then
-        echo "setup: apt-get update still fails after $lock_wait s" >&2
-        exit 1
-    fi
-    echo "setup: apt-get update failed (another apt may hold its lock); trying again in 10 s" >&2
-    sleep 10
-done
-"${apt[@]}" install -y -qq "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]} (waiting up to $lock_wait s for any other apt to finish)"
+    # The package lists' own lock has no time-out: try again while it may be held.
+    until "${apt[@]}" update -qq; do
+        if [ "$SECONDS" -ge "$lock_wait" ]; then
+            echo "setup: apt-get update still fails after $lock_wait s" >&2
+            exit 1
+        fi
+        echo "setup: apt-get update failed (another apt may hold its lock); trying again in 10 s" >&2
+        sleep 10
+    done
+    "${apt[@]}" install -y -qq "${missing[@]}"
+fi
+unwanted=$(foreign_wine32)
+if [ -n "$unwanted" ]; then
+    echo "setup: removing $unwanted, a wine32 that cannot run on this machine"
+    # shellcheck disable=SC2086 # one package a word
+    "${apt[@]}" remove -y -qq $unwanted
+fi

@@ -109,7 +109,9 @@ rm -rf "$out/again" "$out/again.zip"
 build_allegro allegro-plain-input yes
 build_swarm allegro-plain-input allegro-plain-input-build ON
 export WINEDEBUG=-all WINEPREFIX=$out/wine
-[ -d "$WINEPREFIX" ] || env -u DISPLAY wineboot -i >/dev/null 2>&1
+if [ ! -d "$WINEPREFIX" ]; then
+    logged "$out/wineboot.log" "the Wine prefix" env -u DISPLAY wineboot -i
+fi
 (cd "$out/allegro-plain-input-build" && ctest --output-on-failure)
 wineserver -k || true
 unset WINEPREFIX
