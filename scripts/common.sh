@@ -23,13 +23,13 @@ same_bytes() {
 }
 
 # logged LOG WHAT COMMAND...: runs COMMAND with all its output in the file
-# LOG; where it fails, shows LOG and stops, saying that WHAT did not build.
+# LOG; where it fails, shows LOG and stops, saying that WHAT failed.
 logged() {
     local log=$1 what=$2
     shift 2
     "$@" >"$log" 2>&1 || {
         cat "$log" >&2
-        echo "$(basename "$0"): $what did not build; the log above is in $log" >&2
+        echo "$(basename "$0"): $what failed; the log above is in $log" >&2
         exit 1
     }
 }

@@ -53,7 +53,7 @@ build_core() {
             cmake --build "$work/build" -j "$jobs" &&
             cmake --install "$work/build"
     }
-    logged "$deps/allegro.log" "the library" core
+    logged "$deps/allegro.log" "building the library" core
     local platform=() f
     for f in "$work"/src/unix/*.c "$work"/src/linux/*.c; do
         [ "$(basename "$f")" = ufile.c ] || platform+=("$(basename "$f").o")
@@ -79,7 +79,7 @@ build_program() {
             -DSWARM_WEB_TEST="$test" -DSWARM_TESTS=OFF -DSWARM_BENCH=OFF &&
             cmake --build "$out/$dir" -j "$jobs"
     }
-    logged "$out/$dir.log" "the program" program
+    logged "$out/$dir.log" "building the program" program
 }
 
 # Lays out the page from the program in $out/DIR, in folder PAGE.

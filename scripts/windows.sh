@@ -62,7 +62,7 @@ build_allegro() {
             cmake --build "$work/build" -j "$jobs" &&
             cmake --install "$work/build"
     }
-    logged "$deps/$name.log" "the library" library
+    logged "$deps/$name.log" "building the library" library
     echo "$source_sha" >"$prefix/source.sha256"
     rm -rf "$work"
 }
@@ -110,7 +110,7 @@ build_allegro allegro-plain-input yes
 build_swarm allegro-plain-input allegro-plain-input-build ON
 export WINEDEBUG=-all WINEPREFIX=$out/wine
 if [ ! -d "$WINEPREFIX" ]; then
-    logged "$out/wineboot.log" "the Wine prefix" env -u DISPLAY wineboot -i
+    logged "$out/wineboot.log" "making the Wine prefix" env -u DISPLAY wineboot -i
 fi
 (cd "$out/allegro-plain-input-build" && ctest --output-on-failure)
 wineserver -k || true

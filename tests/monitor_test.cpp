@@ -28,22 +28,6 @@ testing::AssertionResult switched_with_a_guard(Session &session)
     return testing::AssertionSuccess();
 }
 
-// Whether the program has ended within HANG_MS.
-testing::AssertionResult ends(Program &swarm)
-{
-    if (swarm.wait_exit(HANG_MS))
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "still running after " << HANG_MS << " ms";
-}
-
-// Whether its guard has ended within END_MS.
-testing::AssertionResult guard_ends(Program &swarm)
-{
-    if (swarm.wait_guard(END_MS))
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the guard still runs " << END_MS << " ms after the end";
-}
-
 // Ends run number run of the program as ending does, at another moment of
 // the frame each run, and waits for the program to go.
 testing::AssertionResult run_and_end(Session &session, const WayToEnd &ending, int run)
@@ -56,7 +40,7 @@ testing::AssertionResult run_and_end(Session &session, const WayToEnd &ending, i
 using Monitor = NeedsXorg<XServer::Kind::xorg>;
 
 // The program full screen on the dummy monitor, started at mode width by
-// height, or with the server held from before it starts.
+// height.
 Session on_monitor(int width = 1280, int height = 800)
 {
     return Session(Desk::monitor, [=](const std::string &display) {

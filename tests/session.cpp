@@ -79,13 +79,18 @@ testing::AssertionResult appears(const Session &session)
     return testing::AssertionFailure() << "the swarm never appeared: " << fate(*session.swarm);
 }
 
-testing::AssertionResult ends_and_its_guard_too(Program &swarm)
+testing::AssertionResult ends(Program &swarm)
 {
-    if (!swarm.wait_exit(HANG_MS))
-        return testing::AssertionFailure() << "still running after " << HANG_MS << " ms";
-    if (!swarm.wait_guard(END_MS))
-        return testing::AssertionFailure() << "the guard still runs " << END_MS << " ms after the end";
-    return testing::AssertionSuccess();
+    if (swarm.wait_exit(HANG_MS))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "still running after " << HANG_MS << " ms";
+}
+
+testing::AssertionResult guard_ends(Program &swarm)
+{
+    if (swarm.wait_guard(END_MS))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the guard still runs " << END_MS << " ms after the end";
 }
 
 std::vector<WayToEnd> endings(std::initializer_list<const char *> names)
@@ -126,8 +131,8 @@ std::vector<WayToEnd> endings(std::initializer_list<const char *> names)
 testing::AssertionResult ended_as(Program &swarm, Outcome outcome, std::chrono::steady_clock::time_point since)
 {
     if (outcome == Outcome::dumps) {
-        if (!swarm.wait_exit(HANG_MS))
-            return testing::AssertionFailure() << "still running after " << HANG_MS << " ms";
+        if (testing::AssertionResult ended = ends(swarm); !ended)
+            return ended;
     } else if (testing::AssertionResult ended = ends_by_exit(swarm, HANG_MS); !ended) {
         return ended;
     }

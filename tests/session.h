@@ -59,9 +59,11 @@ struct Session {
 // where it never did.
 testing::AssertionResult appears(const Session &session);
 
-// Whether the program has ended within HANG_MS and its guard within END_MS
-// after.
-testing::AssertionResult ends_and_its_guard_too(Program &swarm);
+// Whether the program has ended within HANG_MS.
+testing::AssertionResult ends(Program &swarm);
+
+// Whether its guard has ended within END_MS.
+testing::AssertionResult guard_ends(Program &swarm);
 
 // How a run ends: a name for the test's, and what the session does.
 struct WayToEnd {

@@ -9,28 +9,26 @@
 
 static int min_x, min_y, max_x = 799, max_y = 599;  /* the mouse range, screen pixels */
 
-/* Where a page point falls on the screen, in its pixels: the canvas's
- * drawn rectangle holds canvas.width by canvas.height of them.
+/* Where page point client_x, client_y falls on the screen, into *x and *y,
+ * in its pixels: the canvas's drawn rectangle holds canvas.width by
+ * canvas.height of them.
  */
-EM_JS(int, web_canvas_column, (double client_x), {
+EM_JS(void, web_canvas_point, (double client_x, double client_y, int *x, int *y), {
    var canvas = Module['canvas'];
    var r = canvas.getBoundingClientRect();
-   return r.width > 0 ? Math.floor((client_x - r.left) * canvas.width / r.width) : 0;
-});
-
-EM_JS(int, web_canvas_row, (double client_y), {
-   var canvas = Module['canvas'];
-   var r = canvas.getBoundingClientRect();
-   return r.height > 0 ? Math.floor((client_y - r.top) * canvas.height / r.height) : 0;
+   HEAP32[x >> 2] = r.width > 0 ? Math.floor((client_x - r.left) * canvas.width / r.width) : 0;
+   HEAP32[y >> 2] = r.height > 0 ? Math.floor((client_y - r.top) * canvas.height / r.height) : 0;
 });
 
 /* The pointer moved or a button changed: the library's mouse follows. */
 static EM_BOOL web_mouse(int type, const EmscriptenMouseEvent *e, void *data)
 {
+   int x, y;
    (void)type;
    (void)data;
-   _mouse_x = CLAMP(min_x, web_canvas_column(e->clientX), max_x);
-   _mouse_y = CLAMP(min_y, web_canvas_row(e->clientY), max_y);
+   web_canvas_point(e->clientX, e->clientY, &x, &y);
+   _mouse_x = CLAMP(min_x, x, max_x);
+   _mouse_y = CLAMP(min_y, y, max_y);
    /* The browser's buttons count 1 left, 2 right, 4 middle; the library's 1, 2, 4 likewise. */
    _mouse_b = e->buttons & 7;
    _handle_mouse_input();

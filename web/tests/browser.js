@@ -95,15 +95,15 @@ function look(page) {
         colours.add(pixels[i]);
       }
     }
-    const line = (count, step, at) => {
+    const line = (count, at) => {
       const first = at(0);
       if (dark(first)) return false;
       for (let i = 1; i < count; i++) if (at(i) !== first) return false;
       return true;
     };
     let column = -1, row = -1;
-    for (let x = 0; x < W && column < 0; x++) if (line(H, W, (i) => pixels[i * W + x])) column = x;
-    for (let y = 0; y < H && row < 0; y++) if (line(W, 1, (i) => pixels[y * W + i])) row = y;
+    for (let x = 0; x < W && column < 0; x++) if (line(H, (i) => pixels[i * W + x])) column = x;
+    for (let y = 0; y < H && row < 0; y++) if (line(W, (i) => pixels[y * W + i])) row = y;
     return { lit, column, row, colours: [...colours], hash };
   }, W, H);
 }
