@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Makes the icon's PNGs, the window icon's XPM, the window manager's ARGB
-# icon and the Windows icon from data/swarm.svg. Their output is committed; run this again after
-# changing the SVG. Needs rsvg-convert (librsvg2-bin) and ImageMagick.
+# Makes the icon's PNGs (192 and 512 px for the web page's manifest), the
+# window icon's XPM, the window manager's ARGB icon and the Windows icon from
+# data/swarm.svg. Their output is committed; run this again after changing
+# the SVG. Needs rsvg-convert (librsvg2-bin) and ImageMagick.
 set -euo pipefail
 [ $# -eq 0 ] || { echo "usage: scripts/icons.sh (it takes no arguments)" >&2; exit 2; }
 cd "$(dirname "$0")/../data"
 
-for size in 16 32 48 64 128 256; do
+for size in 16 32 48 64 128 192 256 512; do
     rsvg-convert -w "$size" -h "$size" swarm.svg -o "swarm-$size.png"
 done
 # Some systems put a stand-in convert first on the PATH.

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the swarm for the web: build-web/swarm-VERSION-web/, one folder
-# holding index.html, swarm.js, swarm.wasm and the icon, and
+# holding the page (index.html), the program (swarm.js, swarm.wasm), its
+# service worker, its web app manifest and icons, and
 # build-web/swarm-VERSION-web.zip of it, the same bytes for the same commit.
 # The Allegro library's portable core is built once from Debian's source with
 # Emscripten, checked against the SHA-256 pinned in cmake/; the web
 # platform's drivers (web/allegro/) are built with the program.
 #   scripts/web.sh                 the page and its zip
 #   scripts/web.sh --serve [PORT]  the same, then serves the page on 127.0.0.1
-#   scripts/web.sh --test          the same, then tests it in headless Chromium
-#   scripts/web.sh --bench         the same, then times it in headless Chromium
+#   scripts/web.sh --test          the same, then tests it in Chromium, Firefox and WebKit
+#   scripts/web.sh --bench         the same, then times it in the three
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
@@ -82,12 +83,24 @@ build_program() {
     logged "$out/$dir.log" "building the program" program
 }
 
-# Lays out the page from the program in $out/DIR, in folder PAGE.
+page_files=(index.html swarm.js swarm.wasm sw.js manifest.webmanifest swarm.svg swarm-192.png swarm-512.png)
+
+# Lays out the page from the program in $out/DIR, in folder PAGE: the
+# version and the program's size go into the page, and the version with a
+# digest of every other file into the service worker, so that each build
+# has a cache of its own.
 lay_out() {
     local dir=$1 page=$2
     rm -rf "$page"
     mkdir -p "$page"
-    cp web/page/index.html data/swarm.svg "$out/$dir/swarm.js" "$out/$dir/swarm.wasm" "$page/"
+    cp web/page/manifest.webmanifest data/swarm.svg data/swarm-192.png data/swarm-512.png \
+        "$out/$dir/swarm.js" "$out/$dir/swarm.wasm" "$page/"
+    sed -e "s/@VERSION@/$version/" -e "s/@WASM_BYTES@/$(stat -c %s "$page/swarm.wasm")/" \
+        web/page/index.html >"$page/index.html"
+    local digest
+    digest=$(cd "$page" && cat index.html swarm.js swarm.wasm manifest.webmanifest swarm.svg swarm-192.png \
+        swarm-512.png | sha256sum | cut -c1-12)
+    sed "s/@BUILD@/$version-$digest/" web/page/sw.js >"$page/sw.js"
 }
 
 mkdir -p "$deps"
@@ -99,7 +112,7 @@ name=swarm-$version-web
 lay_out program "$out/$name"
 zip=$out/$name.zip
 files=()
-for f in index.html swarm.js swarm.wasm swarm.svg; do files+=("$name/$f=$out/$name/$f"); done
+for f in "${page_files[@]}"; do files+=("$name/$f=$out/$name/$f"); done
 python3 scripts/zip.py "$zip" "$SOURCE_DATE_EPOCH" "${files[@]}"
 echo "web: $out/$name/ and $zip"
 

@@ -2,40 +2,90 @@
  * the page's canvas through the current palette. Drawing only marks the
  * screen changed; once per browser frame, if anything changed, the whole
  * screen is converted to RGBA and handed to the canvas, so a program that
- * draws several times a frame pays for one conversion.
+ * draws several times a frame pays for one conversion. Where the visitor's
+ * system asks for reduced motion, a new palette is shown at most three
+ * times a second, however often the program sets one.
  */
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "aintweb.h"
 
+#define CALM_PALETTE_MS 334.0  /* with reduced motion, the least time between two palettes shown, ms */
+
 static unsigned char *pixels;   /* the screen, one palette index a pixel */
 static uint32_t *rgba;          /* the same converted for the canvas, R,G,B,A bytes */
-static uint32_t colours[256];   /* the palette as the canvas wants it */
+static uint32_t colours[256];   /* the palette shown, as the canvas wants it */
+static uint32_t wanted[256];    /* the palette last set, shown when its turn comes */
+static int palette_due;         /* wanted differs from colours */
+static double palette_shown_at = -CALM_PALETTE_MS;  /* when colours last changed, ms */
 static int width, height;       /* the screen, pixels */
 static int changed;             /* drawn on, or palette set, since last shown */
 static int showing;             /* the browser frame loop runs */
 
-/* Sizes the page's canvas to the screen; nonzero where the page has none. */
+/* Whether the visitor's system asks for reduced motion. */
+EM_JS(int, web_reduced_motion, (void), {
+   var query = Module['webMotion'];
+   if (query === undefined)
+      query = Module['webMotion'] = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+   return query !== null && query.matches;
+});
+
+/* Sizes the page's canvas to the screen; nonzero where the page has none.
+ * The screen's size is kept for the mouse driver, since the canvas's own
+ * may differ (below).
+ */
 EM_JS(int, web_canvas_size, (int w, int h), {
    var canvas = Module['canvas'];
    if (!canvas || !canvas.getContext)
       return 1;
    canvas.width = w;
    canvas.height = h;
+   Module['webScreen'] = { width: w, height: h };
    Module['webContext'] = canvas.getContext('2d', { alpha: false });
    return 0;
 });
 
 /* Puts w by h RGBA pixels at address from on the canvas. The image over
  * them is made once: the program's memory does not grow, so it stays valid.
+ * Where the page shows the canvas smaller than the screen in device
+ * pixels, the browser's own scaling may drop one-pixel lines (WebKit
+ * scales a changing canvas by its nearest pixel whatever the page asks):
+ * the canvas then takes the size it is shown at, and the screen is drawn
+ * down onto it with the best smoothing, so that every line still shows.
  */
 EM_JS(void, web_canvas_put, (const void *from, int w, int h), {
+   var canvas = Module['canvas'];
+   var context = Module['webContext'];
    var image = Module['webImage'];
    if (!image || image.data.byteOffset !== from || image.data.buffer !== HEAPU8.buffer)
       image = Module['webImage'] = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, from, w * h * 4), w, h);
-   Module['webContext'].putImageData(image, 0, 0);
+   var ratio = window.devicePixelRatio || 1;
+   var shown_w = Math.round(canvas.clientWidth * ratio), shown_h = Math.round(canvas.clientHeight * ratio);
+   if (shown_w <= 0 || shown_w >= w || shown_h >= h) {
+      if (canvas.width !== w || canvas.height !== h) {
+         canvas.width = w;
+         canvas.height = h;
+      }
+      context.putImageData(image, 0, 0);
+      return;
+   }
+   var full = Module['webFull'];
+   if (!full) {
+      full = Module['webFull'] = document.createElement('canvas');
+      full.width = w;
+      full.height = h;
+   }
+   full.getContext('2d', { alpha: false }).putImageData(image, 0, 0);
+   if (canvas.width !== shown_w || canvas.height !== shown_h) {
+      canvas.width = shown_w;
+      canvas.height = shown_h;
+   }
+   context.imageSmoothingEnabled = true;
+   context.imageSmoothingQuality = 'high';
+   context.drawImage(full, 0, 0, shown_w, shown_h);
 });
 
 /* The screen's bank switch: every line is where it always is, and asking
@@ -47,15 +97,29 @@ static uintptr_t web_write_line(BITMAP *bmp, int line)
    return (uintptr_t)bmp->line[line];
 }
 
+/* Takes the palette last set as the one shown, unless reduced motion asks
+ * to wait: then the latest palette set shows once its turn comes, at time
+ * (ms), and the ones set in between are never seen.
+ */
+static void web_take_palette(double time)
+{
+   if (!palette_due || (web_reduced_motion() && time - palette_shown_at < CALM_PALETTE_MS))
+      return;
+   memcpy(colours, wanted, sizeof(colours));
+   palette_due = FALSE;
+   palette_shown_at = time;
+   changed = TRUE;
+}
+
 /* Once per browser frame: shows the screen if it changed. */
 static EM_BOOL web_present(double time, void *data)
 {
    int i, n = width * height;
-   (void)time;
    (void)data;
 
    if (!showing)
       return EM_FALSE;
+   web_take_palette(time);
    if (!changed)
       return EM_TRUE;
    changed = FALSE;
@@ -120,9 +184,9 @@ static void web_set_palette(AL_CONST RGB *p, int from, int to, int retracesync)
    (void)retracesync;
 
    for (i = from; i <= to; i++)
-      colours[i] = 0xFF000000u | (uint32_t)_rgb_scale_6[p[i].b] << 16 |
-                   (uint32_t)_rgb_scale_6[p[i].g] << 8 | _rgb_scale_6[p[i].r];
-   changed = TRUE;
+      wanted[i] = 0xFF000000u | (uint32_t)_rgb_scale_6[p[i].b] << 16 |
+                  (uint32_t)_rgb_scale_6[p[i].g] << 8 | _rgb_scale_6[p[i].r];
+   palette_due = TRUE;
 }
 
 GFX_DRIVER gfx_web = {

@@ -1,6 +1,8 @@
 /* The web platform's keyboard driver: the page's key events, by the key's
  * place on the keyboard (KeyboardEvent.code) rather than its meaning, as the
- * library's scancodes are. The browser repeats a held key itself.
+ * library's scancodes are. The browser repeats a held key itself. A key
+ * pressed while one of the page's own controls has the focus is the
+ * control's; the page's controls can also hold a key down (web_press_key).
  */
 #include <emscripten/html5.h>
 #include <string.h>
@@ -81,15 +83,29 @@ static int ascii_of(const EmscriptenKeyboardEvent *e)
    return 0;
 }
 
-/* Whether the browser should still act on a key: its function keys and
- * its shortcuts (reload, new tab, leave full screen) stay the user's.
+/* Whether the browser should still act on a key: its function keys, its
+ * shortcuts (reload, new tab, leave full screen) and Tab, which moves
+ * between the page's controls, stay the user's.
  */
 static int browser_keeps(const EmscriptenKeyboardEvent *e, int scancode)
 {
-   return e->ctrlKey || e->metaKey || (scancode >= KEY_F1 && scancode <= KEY_F12);
+   return e->ctrlKey || e->metaKey || scancode == KEY_TAB || (scancode >= KEY_F1 && scancode <= KEY_F12);
 }
 
-/* A key went down or up: into key[] and, for a press, the key buffer. */
+/* Whether one of the page's controls (a button, a link) has the focus,
+ * rather than the canvas or the page as a whole.
+ */
+EM_JS(int, web_control_focused, (void), {
+   var focused = document.activeElement;
+   return focused && focused !== document.body && focused !== document.documentElement &&
+          focused !== Module['canvas'];
+});
+
+/* A key went down or up: into key[] and, for a press, the key buffer. A
+ * key on a focused control is the control's, which a button acts on as the
+ * key comes up; its release still counts, so that no key stays down when
+ * the focus moved while it was held.
+ */
 static EM_BOOL web_key(int type, const EmscriptenKeyboardEvent *e, void *data)
 {
    int scancode = scancode_of(e->code);
@@ -97,11 +113,31 @@ static EM_BOOL web_key(int type, const EmscriptenKeyboardEvent *e, void *data)
 
    if (scancode == 0)
       return EM_FALSE;
+   if (web_control_focused()) {
+      if (type == EMSCRIPTEN_EVENT_KEYUP)
+         _handle_key_release(scancode);
+      return EM_FALSE;
+   }
    if (type == EMSCRIPTEN_EVENT_KEYDOWN)
       _handle_key_press(ascii_of(e), scancode);
    else
       _handle_key_release(scancode);
    return !browser_keeps(e, scancode);
+}
+
+/* Holds the key at code (a KeyboardEvent.code name) down, or lets it go
+ * where down is 0: for the page's touch controls, which stand for keys.
+ */
+EMSCRIPTEN_KEEPALIVE void web_press_key(const char *code, int down)
+{
+   int scancode = scancode_of(code);
+
+   if (scancode == 0 || !keyboard_driver)
+      return;
+   if (down)
+      _handle_key_press(0, scancode);
+   else
+      _handle_key_release(scancode);
 }
 
 static int web_keyboard_init(void)

@@ -1,58 +1,62 @@
-/* The web platform's mouse driver: the page's pointer, in screen pixels
+/* The web platform's mouse driver: the page's pointer, whatever it is (a
+ * mouse, a finger, a pen: Pointer Events make them one), in screen pixels
  * however the canvas is scaled on the page, clamped to the mouse range while
  * it is outside the canvas so that the program keeps following it to the
  * edge.
  */
-#include <emscripten/html5.h>
+#include <emscripten.h>
 
 #include "aintweb.h"
 
 static int min_x, min_y, max_x = 799, max_y = 599;  /* the mouse range, screen pixels */
 
-/* Where page point client_x, client_y falls on the screen, into *x and *y,
- * in its pixels: the canvas's drawn rectangle holds canvas.width by
- * canvas.height of them.
+/* The pointer is at screen pixel x, y (unclamped) with buttons down (the
+ * browser's 1 left or a finger, 2 right, 4 middle; the library's alike):
+ * the library's mouse follows. Called by the page's pointer listener.
  */
-EM_JS(void, web_canvas_point, (double client_x, double client_y, int *x, int *y), {
-   var canvas = Module['canvas'];
-   var r = canvas.getBoundingClientRect();
-   HEAP32[x >> 2] = r.width > 0 ? Math.floor((client_x - r.left) * canvas.width / r.width) : 0;
-   HEAP32[y >> 2] = r.height > 0 ? Math.floor((client_y - r.top) * canvas.height / r.height) : 0;
-});
-
-/* The pointer moved or a button changed: the library's mouse follows. */
-static EM_BOOL web_mouse(int type, const EmscriptenMouseEvent *e, void *data)
+EMSCRIPTEN_KEEPALIVE void web_pointer(int x, int y, int buttons)
 {
-   int x, y;
-   (void)type;
-   (void)data;
-   web_canvas_point(e->clientX, e->clientY, &x, &y);
    _mouse_x = CLAMP(min_x, x, max_x);
    _mouse_y = CLAMP(min_y, y, max_y);
-   /* The browser's buttons count 1 left, 2 right, 4 middle; the library's 1, 2, 4 likewise. */
-   _mouse_b = e->buttons & 7;
+   _mouse_b = buttons & 7;
    _handle_mouse_input();
-   return EM_FALSE;
 }
+
+/* Listens to the page's pointer events, or stops listening where on is 0.
+ * A point on the page becomes a screen pixel through the canvas's drawn
+ * rectangle, which shows the whole screen (the graphics driver's
+ * Module.webScreen, or before a mode is set the canvas's own size).
+ */
+EM_JS(void, web_listen_pointer, (int on), {
+   var canvas = Module['canvas'];
+   var kinds = ['pointermove', 'pointerdown', 'pointerup'];
+   var listener = Module['webPointer'];
+   if (!listener) {
+      listener = Module['webPointer'] = function (e) {
+         var r = canvas.getBoundingClientRect();
+         var screen = Module['webScreen'] || canvas;
+         var x = r.width > 0 ? Math.floor((e.clientX - r.left) * screen.width / r.width) : 0;
+         var y = r.height > 0 ? Math.floor((e.clientY - r.top) * screen.height / r.height) : 0;
+         _web_pointer(x, y, e.buttons);
+      };
+   }
+   kinds.forEach(function (kind) {
+      if (on)
+         document.addEventListener(kind, listener, true);
+      else
+         document.removeEventListener(kind, listener, true);
+   });
+});
 
 static int web_mouse_init(void)
 {
-   const char *page = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-
-   if (emscripten_set_mousemove_callback(page, NULL, EM_TRUE, web_mouse) != EMSCRIPTEN_RESULT_SUCCESS ||
-       emscripten_set_mousedown_callback(page, NULL, EM_TRUE, web_mouse) != EMSCRIPTEN_RESULT_SUCCESS ||
-       emscripten_set_mouseup_callback(page, NULL, EM_TRUE, web_mouse) != EMSCRIPTEN_RESULT_SUCCESS)
-      return -1;
+   web_listen_pointer(1);
    return 3;  /* buttons */
 }
 
 static void web_mouse_exit(void)
 {
-   const char *page = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-
-   emscripten_set_mousemove_callback(page, NULL, EM_TRUE, NULL);
-   emscripten_set_mousedown_callback(page, NULL, EM_TRUE, NULL);
-   emscripten_set_mouseup_callback(page, NULL, EM_TRUE, NULL);
+   web_listen_pointer(0);
 }
 
 /* The browser's pointer cannot be moved: the library's mouse alone goes there. */
@@ -76,7 +80,7 @@ MOUSE_DRIVER mouse_web = {
    MOUSE_WEB,
    empty_string,
    empty_string,
-   "Web page mouse",
+   "Web page pointer",
    web_mouse_init,
    web_mouse_exit,
    NULL,                          /* poll: events come while the program rests */

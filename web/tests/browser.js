@@ -1,72 +1,73 @@
-// What the page's tests share: a headless Chromium, the page served on
-// 127.0.0.1, and looks at the field as the player sees it, read back from
-// the canvas. The field's pictures are summed up inside the page, so that
-// only the answers cross over.
+// What the page's tests share: the page opened in an engine (engines.js),
+// and looks at the field as the player sees it, read back from the canvas
+// or from a screenshot. The field's pictures are summed up inside the page,
+// so that only the answers cross over.
 'use strict';
 const assert = require('node:assert/strict');
-const puppeteer = require('puppeteer-core');
-const { serve } = require('../serve.js');
+const { PNG } = require('pngjs');
 
 const W = 800, H = 600;  // the field, pixels
-const BAR = 40;          // the page's button bar under the field, CSS pixels
+const BAR = 40;          // the page's bar under the field, CSS pixels, without a touch screen
 
-// Chromium with the page served from folder root: { browser, base, close }.
-async function launch(root) {
-  const server = await serve(root, 0);
-  const browser = await puppeteer.launch({
-    executablePath: process.env.SWARM_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    // As root Chromium has no sandbox; its GPU is a software one here.
-    args: ['--no-sandbox', '--disable-gpu', '--mute-audio'],
-  });
-  return {
-    browser,
-    base: `http://127.0.0.1:${server.address().port}/`,
-    close: async () => {
-      await browser.close();
-      server.close();
-    },
-  };
-}
-
-// The page opened in a window that shows the field at scale times its size,
-// once the program is loaded and waits for the player. errors collects
-// every console error and uncaught exception.
-async function open(session, { scale = 1, query = '' } = {}) {
-  const page = await session.browser.newPage();
-  page.errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
-  page.on('pageerror', (e) => page.errors.push(e.message));
-  await page.setViewport({ width: W * scale, height: H * scale + BAR });
-  await page.goto(session.base + 'index.html' + query);
-  await page.waitForFunction(() => document.body.dataset.state === 'waiting', { timeout: 30000 });
+// The page from folder root in engine (a launched engine), in a window
+// that shows the field at scale times its size (or of width by height),
+// once it is in state (waiting: loaded, the program waiting for the player).
+async function open(engine, root, { scale = 1, query = '', state = 'waiting', ...window } = {}) {
+  const page = await engine.open(root, { width: W * scale, height: H * scale + BAR, ...window });
+  await page.goto(page.base + 'index.html' + query);
+  if (state)
+    await wait_for_state(page, state);
   return page;
 }
 
-// The page's client point over field pixel x, y, at its centre.
+// Waits until the page's state is one of states (a word, or words apart).
+function wait_for_state(page, states, timeout = 30000) {
+  return page.wait_for((states) => states.split(' ').includes(document.body.dataset.state), timeout, states);
+}
+
+// A page client point over field pixel x, y: a whole CSS pixel where the
+// field pixel holds one, since some engines round what they are sent.
 async function client_point(page, x, y) {
-  const r = await page.$eval('#field', (c) => {
+  const r = await page.evaluate(() => {
+    const c = document.getElementById('field');
     const b = c.getBoundingClientRect();
     return { left: b.left, top: b.top, scale: b.width / c.width };
   });
-  return { x: r.left + (x + 0.5) * r.scale, y: r.top + (y + 0.5) * r.scale };
+  const inside = (from, at) => {
+    const whole = Math.ceil(from + at * r.scale);
+    return whole < from + (at + 1) * r.scale ? whole : from + (at + 0.5) * r.scale;
+  };
+  return { x: inside(r.left, x), y: inside(r.top, y) };
+}
+
+// The client point at the centre of the page element matching selector.
+function centre_of(page, selector) {
+  return page.evaluate((selector) => {
+    const b = document.querySelector(selector).getBoundingClientRect();
+    return { x: b.left + b.width / 2, y: b.top + b.height / 2, width: b.width, height: b.height };
+  }, selector);
 }
 
 // Starts the run with a click on field pixel x, y, and waits for its first passes.
 async function start_with_click(page, x = W / 2, y = H / 2) {
   const p = await client_point(page, x, y);
-  await page.mouse.click(p.x, p.y);
+  await page.click(p.x, p.y);
   await wait_for_passes(page, 5);
 }
 
 // How many passes the program's loop has made.
 function passes(page) {
-  return page.evaluate(() => Module._web_rests());
+  return page.evaluate(() => (typeof Module === 'object' && Module._web_rests ? Module._web_rests() : 0));
 }
 
 // Waits until the loop has made at least n passes.
-async function wait_for_passes(page, n) {
-  await page.waitForFunction((n) => Module._web_rests() >= n, { timeout: 30000 }, n);
+function wait_for_passes(page, n) {
+  return page.wait_for((n) => typeof Module === 'object' && Module.calledRun && Module._web_rests() >= n, 30000, n);
+}
+
+// Waits for the loop to make n more passes.
+async function more_passes(page, n) {
+  await wait_for_passes(page, (await passes(page)) + n);
 }
 
 // Waits for the browser to show at least frames more frames.
@@ -77,7 +78,14 @@ function browser_frames(page, frames = 3) {
   }), frames);
 }
 
-// A summary of the canvas as shown: lit pixels, the crosshair's crossing
+// Holds key down over several passes, so that the loop sees it.
+async function hold_key(page, code, passes = 5) {
+  await page.key_down(code);
+  await more_passes(page, passes);
+  await page.key_up(code);
+}
+
+// A summary of the canvas as drawn: lit pixels, the crosshair's crossing
 // (the one column and row that are one colour from edge to edge, or -1),
 // the distinct lit colours, and a fingerprint of every pixel.
 function look(page) {
@@ -108,12 +116,32 @@ function look(page) {
   }, W, H);
 }
 
+// Whether the screenshot shows the crosshair around client point x, y: a
+// lit pixel within a pixel of its column in nearly every row of the field,
+// and likewise of its row in nearly every column, where the background is
+// black. field is the field's client rectangle; ratio, device pixels a CSS pixel.
+function crosshair_shown(png, field, x, y, ratio = 1) {
+  const image = PNG.sync.read(png);
+  const lit = (px, py) => {
+    if (px < 0 || py < 0 || px >= image.width || py >= image.height) return false;
+    const i = (py * image.width + px) * 4;
+    return image.data[i] + image.data[i + 1] + image.data[i + 2] > 24;
+  };
+  const near = (c) => [-1, 0, 1].map((d) => Math.floor(c * ratio) + d);
+  const span = (from, to) => Array.from({ length: Math.floor(to * ratio) - Math.ceil(from * ratio) },
+    (_, i) => Math.ceil(from * ratio) + i);
+  const rows = span(field.top + 1, field.bottom - 1), columns = span(field.left + 1, field.right - 1);
+  const down = rows.filter((py) => near(x).some((px) => lit(px, py))).length / rows.length;
+  const across = columns.filter((px) => near(y).some((py) => lit(px, py))).length / columns.length;
+  return { down, across };
+}
+
 // Fails with the page's errors, if it has any.
-function no_errors(page) {
-  assert.deepEqual(page.errors, [], 'the page reported errors');
+async function no_errors(page) {
+  assert.deepEqual(await page.all_errors(), [], 'the page reported errors');
 }
 
 module.exports = {
-  W, H, launch, open, client_point, start_with_click, passes, wait_for_passes, browser_frames, look,
-  no_errors,
+  W, H, BAR, open, wait_for_state, client_point, centre_of, start_with_click, passes, wait_for_passes, more_passes,
+  browser_frames, hold_key, look, crosshair_shown, no_errors,
 };

@@ -47,7 +47,7 @@ describe('the model', () => {
       }
       assert.equal(differ, 0, `after ${web.frames} frames ${differ} pixels differ, the first at ` +
         `${first % 800},${Math.floor(first / 800)}: ${shown[first]} on the web, ${desktop[first]} on the desktop`);
-      b.no_errors(page);
+      await b.no_errors(page);
       await page.close();
     });
   }

@@ -1,139 +1,296 @@
-// The page as a player meets it, in headless Chromium: the warning before
-// the run, the swarm, the crosshair at the mouse however the field is
-// scaled, Enter and the keypad's Enter, Escape, and a tab hidden and shown.
+// The page as a player meets it, one table of cases run in each engine
+// (engines.js): the warning before the run, what starts it and what does
+// not, the swarm, the crosshair at the pointer however the field is
+// scaled, Enter and the keypad's Enter, the page's buttons by keyboard,
+// reduced motion, Escape, and a tab hidden and shown.
 // scripts/web.sh --test runs it with the page it built.
 'use strict';
 const assert = require('node:assert/strict');
 const { after, before, describe, test } = require('node:test');
 const b = require('./browser.js');
+const { ENGINES, launch, sleep } = require('./engines.js');
 
+const PAGE = process.env.SWARM_WEB_PAGE;
 const FEWEST_LIT = 3000;  // lit pixels a running field shows at least (300 squares of 36)
+const CALM_CHANGES = 3;   // palette changes a second at most, where reduced motion is asked for
 
-describe('the page', () => {
-  let session;
-  before(async () => { session = await b.launch(process.env.SWARM_WEB_PAGE); });
-  after(async () => { await session.close(); });
+// The share of the field's lit colours that were not there before keys()
+// ran: a new palette brings nearly all new colours.
+async function new_colours(page, keys) {
+  const before = new Set((await b.look(page)).colours);
+  await keys();
+  await b.more_passes(page, 3);
+  await b.browser_frames(page);
+  const now = (await b.look(page)).colours;
+  return now.filter((c) => !before.has(c)).length / now.length;
+}
 
-  test('loads with no error and waits behind the warning, the field still', async () => {
-    const page = await b.open(session);
-    const notice = await page.$eval('#notice', (n) => ({
-      shown: getComputedStyle(n).display !== 'none', text: n.textContent,
-    }));
-    assert.ok(notice.shown, 'the warning is not shown before the run');
-    assert.match(notice.text, /Photosensitivity warning/, 'the notice does not warn of the flashing');
-    assert.match(notice.text, /Click the field, or press a key, to start/, 'the notice does not say how to start');
-    await new Promise((done) => setTimeout(done, 500));
-    assert.equal(await b.passes(page), 0, 'the program ran before the player started it');
-    assert.equal((await b.look(page)).lit, 0, 'squares are shown before the run');
-    b.no_errors(page);
-    await page.close();
-  });
+// How many times the crosshair's colour changed on the canvas over ms,
+// looked at once a browser frame.
+function palette_changes(page, x, ms) {
+  return page.evaluate((x, ms) => new Promise((done) => {
+    const context = document.getElementById('field').getContext('2d');
+    const colour = () => context.getImageData(x, 0, 1, 1).data.join();
+    let last = colour(), changes = 0;
+    const end = performance.now() + ms;
+    const look = () => {
+      const now = colour();
+      if (now !== last) changes++;
+      last = now;
+      if (performance.now() < end) requestAnimationFrame(look);
+      else done(changes);
+    };
+    requestAnimationFrame(look);
+  }), x, ms);
+}
 
-  test('a click starts the run and the swarm shows', async () => {
-    const page = await b.open(session);
-    await b.start_with_click(page);
-    await b.browser_frames(page);
-    const seen = await b.look(page);
-    assert.ok(seen.lit >= FEWEST_LIT, `only ${seen.lit} lit pixels after the start`);
-    const hidden = await page.$eval('#notice', (n) => getComputedStyle(n).display === 'none');
-    assert.ok(hidden, 'the warning still covers the field');
-    const cursor = await page.$eval('#field', (c) => getComputedStyle(c).cursor);
-    assert.equal(cursor, 'none', 'the pointer shows over the field beside the crosshair');
-    b.no_errors(page);
-    await page.close();
-  });
-
-  test('a key starts the run too', async () => {
-    const page = await b.open(session);
-    await page.keyboard.press('KeyS');
-    await b.wait_for_passes(page, 5);
-    b.no_errors(page);
-    await page.close();
-  });
-
-  // The crosshair crosses where the mouse points, in field pixels.
-  for (const scale of [1, 2]) {
-    test(`the crosshair follows the mouse with the field at ${scale}:1`, async () => {
-      const page = await b.open(session, { scale });
+const CASES = [
+  {
+    name: 'loads with no error and waits behind the warning, the field still',
+    async run(engine) {
+      const page = await b.open(engine, PAGE);
+      const notice = await page.evaluate(() => {
+        const n = document.getElementById('notice');
+        return { shown: getComputedStyle(n).display !== 'none', text: n.innerText };
+      });
+      assert.ok(notice.shown, 'the warning is not shown before the run');
+      assert.match(notice.text, /Photosensitivity warning/, 'the notice does not warn of the flashing');
+      assert.match(notice.text, /Click the field, or press Space, to start/, 'the notice does not say how to start');
+      assert.doesNotMatch(notice.text, /Loading/, 'the page still says it is loading');
+      await sleep(500);
+      assert.equal(await b.passes(page), 0, 'the program ran before the player started it');
+      assert.equal((await b.look(page)).lit, 0, 'squares are shown before the run');
+      await b.no_errors(page);
+      await page.close();
+    },
+  },
+  {
+    name: 'a click starts the run and the swarm shows',
+    async run(engine) {
+      const page = await b.open(engine, PAGE);
+      await b.start_with_click(page);
+      await b.browser_frames(page);
+      const seen = await b.look(page);
+      assert.ok(seen.lit >= FEWEST_LIT, `only ${seen.lit} lit pixels after the start`);
+      const shown = await page.evaluate(() => ({
+        notice: getComputedStyle(document.getElementById('notice')).display !== 'none',
+        cursor: getComputedStyle(document.getElementById('field')).cursor,
+        state: document.body.dataset.state,
+      }));
+      assert.ok(!shown.notice, 'the warning still covers the field');
+      assert.equal(shown.cursor, 'none', 'the pointer shows over the field beside the crosshair');
+      assert.equal(shown.state, 'running', 'the page does not say it runs');
+      await b.no_errors(page);
+      await page.close();
+    },
+  },
+  {
+    name: 'Space starts the run',
+    async run(engine) {
+      const page = await b.open(engine, PAGE);
+      await page.key_down('Space');
+      await page.key_up('Space');
+      await b.wait_for_passes(page, 5);
+      await b.no_errors(page);
+      await page.close();
+    },
+  },
+  {
+    name: 'Tab and Shift+Tab move between the controls and never start the run',
+    async run(engine) {
+      const page = await b.open(engine, PAGE);
+      const focused = [];
+      for (const shift of [false, false, true, false]) {
+        if (shift) await page.key_down('ShiftLeft');
+        await page.key_down('Tab');
+        await page.key_up('Tab');
+        if (shift) await page.key_up('ShiftLeft');
+        focused.push(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+      }
+      await sleep(300);
+      assert.equal(await b.passes(page), 0, `Tab started the run (the focus went ${focused.join(', ')})`);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'waiting', 'the page left its waiting state');
+      assert.ok(focused.includes('fullscreen'), `Tab never reached the Full screen button: ${focused.join(', ')}`);
+      await b.no_errors(page);
+      await page.close();
+    },
+  },
+  {
+    name: 'Enter and Space on a focused button press it, and the palette stays',
+    async run(engine) {
+      const page = await b.open(engine, PAGE);
+      // At the left edge no square falls back on a colour of its own, so
+      // only a new palette brings new colours.
+      await b.start_with_click(page, 0, 300);
+      await page.evaluate(() => {
+        window.pressed = 0;
+        const button = document.getElementById('fullscreen');
+        button.addEventListener('click', () => window.pressed++);
+        button.focus();
+      });
+      for (const key of ['Enter', 'Space']) {
+        const before = await page.evaluate(() => window.pressed);
+        const fresh = await new_colours(page, () => b.hold_key(page, key));
+        assert.equal(fresh, 0, `${key} on the focused button brought ${(fresh * 100).toFixed(0)}% new colours`);
+        assert.equal(await page.evaluate(() => window.pressed), before + 1, `${key} did not press the focused button`);
+      }
+      await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+      await b.no_errors(page);
+      await page.close();
+    },
+  },
+  ...[1, 2].map((scale) => ({
+    name: `the crosshair follows the mouse with the field at ${scale}:1`,
+    async run(engine) {
+      const page = await b.open(engine, PAGE, { scale });
       await b.start_with_click(page);
       for (const [x, y] of [[123, 77], [650, 480]]) {
         const p = await b.client_point(page, x, y);
-        await page.mouse.move(p.x, p.y);
-        await b.wait_for_passes(page, (await b.passes(page)) + 3);
+        await page.move(p.x, p.y);
+        await b.more_passes(page, 3);
         await b.browser_frames(page);
         const seen = await b.look(page);
         assert.deepEqual([seen.column, seen.row], [x, y], `the crosshair crossed elsewhere than ${x},${y}`);
       }
-      b.no_errors(page);
+      await b.no_errors(page);
       await page.close();
-    });
-  }
-
-  // With the mouse at the left edge no square falls back on its own colour,
-  // so without a new palette no colour can appear that was not there before.
-  test('Enter held changes most colours, and the keypad Enter held none', async () => {
-    const page = await b.open(session);
-    await b.start_with_click(page, 0, 300);
-    const colours_after = async (keys) => {
-      const before = new Set((await b.look(page)).colours);
-      await keys();
-      await b.wait_for_passes(page, (await b.passes(page)) + 3);
+    },
+  })),
+  {
+    name: 'below 1:1 both crosshair lines stay on screen wherever the mouse is',
+    async run(engine) {
+      // 640 by 480 with the bar: the field at about 0.73 of its size.
+      const page = await b.open(engine, PAGE, { width: 640, height: 480 });
+      await b.start_with_click(page, 5, 5);
+      // A palette whose crosshair is bright enough to tell from black when
+      // smoothed over its neighbours, read from the whole screen's picture
+      // (the canvas holds it scaled down).
+      for (let tries = 0; tries < 30; tries++) {
+        const c = await page.evaluate(() => [...Module.webImage.data.subarray(5 * 4, 5 * 4 + 3)]);
+        if (c[0] + c[1] + c[2] >= 240) break;
+        await b.hold_key(page, 'Enter', 1);
+      }
+      const field = await page.evaluate(() => {
+        const r = document.getElementById('field').getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, ratio: devicePixelRatio };
+      });
+      assert.ok(field.right - field.left < b.W * 0.8, 'the field is not shown below 1:1');
+      const missing = [];
+      for (let x = 301; x <= 320; x++) {
+        const y = 200 + (x - 301) * 3;
+        const p = await b.client_point(page, x, y);
+        await page.move(p.x, p.y);
+        await b.more_passes(page, 2);
+        await b.browser_frames(page);
+        const shown = b.crosshair_shown(await page.screenshot(), field, p.x, p.y, field.ratio);
+        if (shown.down < 0.9 || shown.across < 0.9)
+          missing.push(`${x},${y} (down ${shown.down.toFixed(2)}, across ${shown.across.toFixed(2)})`);
+      }
+      assert.deepEqual(missing, [], 'a crosshair line is missing from the screen at these mouse points');
+      await b.no_errors(page);
+      await page.close();
+    },
+  },
+  {
+    name: 'Enter held changes most colours',
+    async run(engine) {
+      const page = await b.open(engine, PAGE);
+      await b.start_with_click(page, 0, 300);
+      const enter = await new_colours(page, () => b.hold_key(page, 'Enter'));
+      assert.ok(enter > 0.5, `Enter held brought only ${(enter * 100).toFixed(0)}% new colours`);
+      await b.no_errors(page);
+      await page.close();
+    },
+  },
+  {
+    name: 'the keypad Enter held changes no colour',
+    // WebKitGTK's driver sends the keypad's Enter as the main one.
+    engines: ['chromium', 'firefox'],
+    async run(engine) {
+      const page = await b.open(engine, PAGE);
+      await b.start_with_click(page, 0, 300);
+      const keypad = await new_colours(page, () => b.hold_key(page, 'NumpadEnter'));
+      assert.equal(keypad, 0, `the keypad Enter brought ${(keypad * 100).toFixed(0)}% new colours`);
+      await b.no_errors(page);
+      await page.close();
+    },
+  },
+  {
+    name: 'with reduced motion asked for, Enter held changes the palette at most three times a second',
+    async run(engine) {
+      const page = await b.open(engine, PAGE, { reduced: true });
+      const warned = await page.evaluate(() => document.getElementById('notice').innerText);
+      assert.match(warned, /reduced motion/, 'the warning does not say the flashing is held down');
+      await b.start_with_click(page, 40, 300);
+      await page.key_down('Enter');
+      const seconds = 2;
+      const changes = await palette_changes(page, 40, seconds * 1000);
+      await page.key_up('Enter');
+      assert.ok(changes <= CALM_CHANGES * seconds + 1,
+        `the palette changed ${changes} times in ${seconds} s with reduced motion asked for`);
+      assert.ok(changes >= 2, `the palette changed only ${changes} times in ${seconds} s with Enter held`);
+      await b.no_errors(page);
+      await page.close();
+    },
+  },
+  {
+    name: 'Escape ends the run: the field holds still and the page says so',
+    async run(engine) {
+      const page = await b.open(engine, PAGE);
+      await b.start_with_click(page);
+      await page.key_down('Escape');
+      await page.key_up('Escape');
+      await b.wait_for_state(page, 'ended', 10000);
+      assert.equal(await page.evaluate(() => document.body.dataset.status), '0', 'the run ended with another status');
+      const first = await b.look(page);
+      await sleep(300);
       await b.browser_frames(page);
-      const now = (await b.look(page)).colours;
-      return now.filter((c) => !before.has(c)).length / now.length;
-    };
-    // Held over several passes, so that the loop sees the key down.
-    const hold = async (key) => {
-      await page.keyboard.down(key);
-      await b.wait_for_passes(page, (await b.passes(page)) + 5);
-      await page.keyboard.up(key);
-    };
-    const keypad = await colours_after(() => hold('NumpadEnter'));
-    assert.equal(keypad, 0, `the keypad Enter brought ${(keypad * 100).toFixed(0)}% new colours`);
-    const enter = await colours_after(() => hold('Enter'));
-    assert.ok(enter > 0.5, `Enter held brought only ${(enter * 100).toFixed(0)}% new colours`);
-    b.no_errors(page);
-    await page.close();
-  });
+      assert.equal((await b.look(page)).hash, first.hash, 'the field still changes after Escape');
+      const shown = await page.evaluate(() => ({
+        text: document.getElementById('notice').innerText,
+        again: getComputedStyle(document.getElementById('again')).display !== 'none',
+      }));
+      assert.match(shown.text, /The run has ended/, 'the page does not say the run ended');
+      assert.match(shown.text, /to play again/, 'the page does not say how to play again');
+      assert.ok(shown.again, 'no Play again button');
+      await b.no_errors(page);
+      await page.close();
+    },
+  },
+  {
+    name: 'a hidden tab holds the run, which goes on when shown',
+    // WebKitGTK's driver has one page a browser, always shown.
+    engines: ['chromium', 'firefox'],
+    async run(engine) {
+      const page = await b.open(engine, PAGE);
+      await b.start_with_click(page);
+      const uncover = await page.cover();
+      await page.wait_for(() => document.visibilityState === 'hidden', 10000);
+      const hidden_at = await b.passes(page);
+      await sleep(1000);
+      const hidden_for = (await b.passes(page)) - hidden_at;
+      assert.ok(hidden_for <= 1, `the loop made ${hidden_for} passes while the tab was hidden`);
+      await uncover();
+      await page.wait_for(() => document.visibilityState === 'visible', 10000);
+      await b.more_passes(page, 10);
+      const seen_before = await b.look(page);
+      await b.more_passes(page, 5);
+      await b.browser_frames(page);
+      assert.notEqual((await b.look(page)).hash, seen_before.hash, 'the field stands still after the tab shows again');
+      await b.no_errors(page);
+      await page.close();
+    },
+  },
+];
 
-  test('Escape ends the run: the field holds still and the page says so', async () => {
-    const page = await b.open(session);
-    await b.start_with_click(page);
-    await page.keyboard.press('Escape');
-    await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
-    assert.equal(await page.evaluate(() => document.body.dataset.status), '0', 'the run ended with another status');
-    const first = await b.look(page);
-    await new Promise((done) => setTimeout(done, 300));
-    await b.browser_frames(page);
-    const later = await b.look(page);
-    assert.equal(later.hash, first.hash, 'the field still changes after Escape');
-    const notice = await page.$eval('#notice', (n) => n.textContent);
-    assert.match(notice, /The run has ended/, 'the page does not say the run ended');
-    assert.match(notice, /to play again/, 'the page does not say how to play again');
-    assert.ok(await page.$eval('#again', (a) => !a.hidden), 'no Play again button');
-    b.no_errors(page);
-    await page.close();
+for (const name of ENGINES) {
+  describe(`the page in ${name}`, () => {
+    let engine;
+    before(async () => { engine = await launch(name); });
+    after(async () => { await engine.close(); });
+    for (const c of CASES) {
+      const skip = c.engines && !c.engines.includes(name) && `not in ${name}`;
+      test(c.name, { skip }, () => c.run(engine));
+    }
   });
-
-  test('a hidden tab holds the run, which goes on when shown', async () => {
-    const page = await b.open(session);
-    await b.start_with_click(page);
-    const other = await session.browser.newPage();
-    await other.bringToFront();
-    await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
-    const hidden_at = await b.passes(page);
-    await new Promise((done) => setTimeout(done, 1000));
-    const hidden_for = (await b.passes(page)) - hidden_at;
-    assert.ok(hidden_for <= 1, `the loop made ${hidden_for} passes while the tab was hidden`);
-    await page.bringToFront();
-    await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 10000 });
-    await b.wait_for_passes(page, (await b.passes(page)) + 10);
-    const seen_before = await b.look(page);
-    await b.wait_for_passes(page, (await b.passes(page)) + 5);
-    await b.browser_frames(page);
-    assert.notEqual((await b.look(page)).hash, seen_before.hash, 'the field stands still after the tab shows again');
-    b.no_errors(page);
-    await other.close();
-    await page.close();
-  });
-});
+}

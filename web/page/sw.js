@@ -1,0 +1,34 @@
+// The page's service worker: it keeps the page's files, one cache a build,
+// so that after one visit the page loads and plays with the network off.
+// A new build's worker fetches the new files, takes over and deletes the
+// old ones; the page reloads itself onto them if it has not started yet.
+'use strict';
+const BUILD = '@BUILD@';  // the version and a digest of the files, filled in by scripts/web.sh
+const CACHE = `swarm-${BUILD}`;
+const FILES = ['./', 'index.html', 'swarm.js', 'swarm.wasm', 'swarm.svg', 'swarm-192.png', 'swarm-512.png',
+               'manifest.webmanifest'];
+
+// Fetches every file, past the browser's HTTP cache unless the server
+// confirms it, before this build takes over.
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' }))))
+    .then(() => self.skipWaiting()));
+});
+
+// Drops the files of every other build, and serves the open pages at once.
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((name) => name.startsWith('swarm-') && name !== CACHE)
+      .map((name) => caches.delete(name))))
+    .then(() => self.clients.claim()));
+});
+
+// The page's files from the cache; anything else from the network.
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET')
+    return;
+  event.respondWith(caches.open(CACHE)
+    .then((cache) => cache.match(event.request, { ignoreSearch: true }))
+    .then((kept) => kept || fetch(event.request)));
+});
