@@ -2,7 +2,8 @@
  * place on the keyboard (KeyboardEvent.code) rather than its meaning, as the
  * library's scancodes are. The browser repeats a held key itself. A key
  * pressed while one of the page's own controls has the focus is the
- * control's; the page's controls can also hold a key down (web_press_key).
+ * control's; the page's controls can also hold a key down
+ * (Module.webPressKey).
  */
 #include <emscripten/html5.h>
 #include <string.h>
@@ -132,13 +133,26 @@ EMSCRIPTEN_KEEPALIVE void web_press_key(const char *code, int down)
 {
    int scancode = scancode_of(code);
 
-   if (scancode == 0 || !keyboard_driver)
+   if (scancode == 0)
       return;
    if (down)
       _handle_key_press(0, scancode);
    else
       _handle_key_release(scancode);
 }
+
+static char pressed[32];  /* the name of the key the page presses, for web_press_key */
+
+/* Gives the page Module.webPressKey(code, down) while the keyboard is
+ * installed, or takes it away where on is 0. It calls the program's export
+ * directly: emscripten's ccall cannot be used while the program rests.
+ */
+EM_JS(void, web_offer_keys, (int on, char *name, int size), {
+   Module['webPressKey'] = on ? function (code, down) {
+      stringToUTF8(code, name, size);
+      _web_press_key(name, down ? 1 : 0);
+   } : null;
+});
 
 static int web_keyboard_init(void)
 {
@@ -147,11 +161,13 @@ static int web_keyboard_init(void)
    if (emscripten_set_keydown_callback(page, NULL, EM_TRUE, web_key) != EMSCRIPTEN_RESULT_SUCCESS ||
        emscripten_set_keyup_callback(page, NULL, EM_TRUE, web_key) != EMSCRIPTEN_RESULT_SUCCESS)
       return -1;
+   web_offer_keys(1, pressed, sizeof(pressed));
    return 0;
 }
 
 static void web_keyboard_exit(void)
 {
+   web_offer_keys(0, pressed, sizeof(pressed));
    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, NULL, EM_TRUE, NULL);
    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, NULL, EM_TRUE, NULL);
 }

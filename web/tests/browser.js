@@ -60,9 +60,16 @@ function passes(page) {
   return page.evaluate(() => (typeof Module === 'object' && Module._web_rests ? Module._web_rests() : 0));
 }
 
-// Waits until the loop has made at least n passes.
-function wait_for_passes(page, n) {
-  return page.wait_for((n) => typeof Module === 'object' && Module.calledRun && Module._web_rests() >= n, 30000, n);
+// Waits until the loop has made at least n passes; failing, says what the
+// page reported meanwhile.
+async function wait_for_passes(page, n) {
+  try {
+    await page.wait_for((n) => typeof Module === 'object' && Module.calledRun && Module._web_rests() >= n, 30000, n);
+  } catch (e) {
+    const errors = await page.all_errors().catch(() => []);
+    throw new Error(`the loop did not make ${n} passes (${await passes(page).catch(() => '?')} made); ` +
+      `the page reported: ${errors.join('; ') || 'nothing'}`);
+  }
 }
 
 // Waits for the loop to make n more passes.
@@ -76,6 +83,19 @@ function browser_frames(page, frames = 3) {
     const next = (left) => (left ? requestAnimationFrame(() => next(left - 1)) : done());
     next(frames);
   }), frames);
+}
+
+// Makes sure the crosshair can be told from the black background: a
+// palette may give it a colour of nearly black, so Enter draws new ones
+// until the canvas shows both its lines.
+async function bright_crosshair(page) {
+  for (let tries = 0; tries < 20; tries++) {
+    const seen = await look(page);
+    if (seen.column >= 0 && seen.row >= 0)
+      return;
+    await hold_key(page, 'Enter', 1);
+    await browser_frames(page);
+  }
 }
 
 // Holds key down over several passes, so that the loop sees it.
@@ -143,5 +163,5 @@ async function no_errors(page) {
 
 module.exports = {
   W, H, BAR, open, wait_for_state, client_point, centre_of, start_with_click, passes, wait_for_passes, more_passes,
-  browser_frames, hold_key, look, crosshair_shown, no_errors,
+  browser_frames, bright_crosshair, hold_key, look, crosshair_shown, no_errors,
 };

@@ -90,6 +90,26 @@ class PuppeteerPage {
     await this.page.touchscreen.touchEnd();
   }
 
+  // A finger held at x, y while held() runs.
+  async touch_hold(x, y, held) {
+    await this.page.touchscreen.touchStart(x, y);
+    await held();
+    await this.page.touchscreen.touchEnd();
+  }
+
+  // Two fingers from distance apart at x, y to to apart (Chromium's own touch events).
+  async pinch(x, y, from, to) {
+    const cdp = await this.page.createCDPSession();
+    const fingers = (d) => [{ x: x - d / 2, y, id: 1 }, { x: x + d / 2, y, id: 2 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(from) });
+    for (let i = 1; i <= 10; i++) {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: fingers(from + ((to - from) * i) / 10) });
+      await sleep(16);
+    }
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await cdp.detach();
+  }
+
   screenshot() {
     return this.page.screenshot({ type: 'png' });
   }

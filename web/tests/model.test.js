@@ -1,24 +1,28 @@
-// The web program's model agrees with the desktop's: the tests' build, its
-// draws seeded from the page's address and the mouse held still, shows after
-// N frames the field the desktop's model (swarm_web_model) draws after N
-// frames from the same seed, pixel for pixel as palette indices.
+// The web program's model agrees with the desktop's, in each engine: the
+// tests' build, its draws seeded from the page's address and the mouse held
+// still, shows after N frames the field the desktop's model
+// (swarm_web_model) draws after N frames from the same seed, pixel for
+// pixel as palette indices. The tests' build has ASYNCIFY's assertions, so
+// it also traps should a function on the way to the sleep be left out.
 'use strict';
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { after, before, describe, test } = require('node:test');
 const b = require('./browser.js');
+const { ENGINES, launch } = require('./engines.js');
 
-describe('the model', () => {
-  let session;
-  before(async () => { session = await b.launch(process.env.SWARM_WEB_TEST_PAGE); });
-  after(async () => { await session.close(); });
+for (const name of ENGINES) describe(`the model in ${name}`, () => {
+  let engine;
+  before(async () => { engine = await launch(name); });
+  after(async () => { await engine.close(); });
 
   for (const seed of [1, 20261216]) {
     test(`agrees with the desktop's after many frames from seed ${seed}`, async () => {
-      const page = await b.open(session, { query: `?seed=${seed}` });
-      // A key starts the run, so that no mouse event moves the mouse from
+      const page = await b.open(engine, process.env.SWARM_WEB_TEST_PAGE, { query: `?seed=${seed}` });
+      // Space starts the run, so that no pointer event moves the mouse from
       // where the library puts it.
-      await page.keyboard.press('KeyS');
+      await page.key_down('Space');
+      await page.key_up('Space');
       await b.wait_for_passes(page, 60);
       // The program rests between frames: read there, its frame count and
       // screen belong together.

@@ -144,6 +144,7 @@ const CASES = [
     async run(engine) {
       const page = await b.open(engine, PAGE, { scale });
       await b.start_with_click(page);
+      await b.bright_crosshair(page);
       for (const [x, y] of [[123, 77], [650, 480]]) {
         const p = await b.client_point(page, x, y);
         await page.move(p.x, p.y);

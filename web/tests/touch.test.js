@@ -1,0 +1,156 @@
+// The page on a touch screen: a phone upright and sideways and a tablet in
+// Chromium's mobile emulation, and a finger in Firefox and WebKitGTK where
+// their drivers can touch. A tap starts the run, a drag steers it, nothing
+// a finger does moves or leaves the page, and the touch controls stand for
+// Enter and Escape.
+'use strict';
+const assert = require('node:assert/strict');
+const { after, before, describe, test } = require('node:test');
+const b = require('./browser.js');
+const { ENGINES, launch, sleep } = require('./engines.js');
+
+const PAGE = process.env.SWARM_WEB_PAGE;
+const SCREENS = [
+  { name: 'a phone upright', width: 390, height: 844 },
+  { name: 'a phone sideways', width: 844, height: 390 },
+  { name: 'a tablet', width: 820, height: 1180 },
+];
+const FINGER = 44;     // the least size of a control for a finger, CSS pixels
+const TOUCH_BAR = 64;  // the page's bar under the field on a touch screen, CSS pixels
+
+// The page on screen, its program waiting.
+function open_on(engine, screen) {
+  return b.open(engine, PAGE, { width: screen.width, height: screen.height, mobile: true });
+}
+
+// Starts the run with a tap on field pixel x, y.
+async function tap_start(page, x, y) {
+  const p = await b.client_point(page, x, y);
+  await page.touch([[p.x, p.y]]);
+  await b.wait_for_passes(page, 5);
+}
+
+// Starts the run with a tap, its crosshair bright enough to find.
+async function tap_start_bright(page) {
+  await tap_start(page, 400, 300);
+  await b.bright_crosshair(page);
+}
+
+// Drags a finger over field pixels from to to, in steps.
+async function drag(page, from, to, steps = 12) {
+  const points = [];
+  for (let i = 0; i <= steps; i++) {
+    const p = await b.client_point(page, from[0] + ((to[0] - from[0]) * i) / steps,
+      from[1] + ((to[1] - from[1]) * i) / steps);
+    points.push([p.x, p.y]);
+  }
+  await page.touch(points);
+}
+
+// Where the page stands: its address, history, scroll and zoom.
+function where(page) {
+  return page.evaluate(() => ({
+    address: location.href, history: history.length, scroll: [scrollX, scrollY],
+    zoom: visualViewport ? visualViewport.scale : 1, state: document.body.dataset.state,
+  }));
+}
+
+// Asserts that the crosshair crosses within a pixel of field point x, y.
+async function crosshair_near(page, x, y, what) {
+  await b.more_passes(page, 3);
+  await b.browser_frames(page);
+  const seen = await b.look(page);
+  assert.ok(Math.abs(seen.column - x) <= 1 && Math.abs(seen.row - y) <= 1,
+    `${what}: the crosshair crossed at ${seen.column},${seen.row}, not at the finger's ${x},${y}`);
+}
+
+const PHONE_CASES = [
+  {
+    name: 'a tap starts the run, and the page says to tap',
+    async run(page) {
+      const text = await page.evaluate(() => document.getElementById('notice').innerText);
+      assert.match(text, /Tap the field to start/, 'the page does not say to tap');
+      assert.doesNotMatch(text, /press Space|Click/, 'the page speaks of keys or clicks on a touch screen');
+      await tap_start(page, 400, 300);
+      assert.equal((await where(page)).state, 'running', 'the page does not say it runs');
+    },
+  },
+  {
+    name: 'a drag steers the crosshair to the finger',
+    async run(page) {
+      await tap_start_bright(page);
+      await drag(page, [100, 100], [600, 420]);
+      await crosshair_near(page, 600, 420, 'after a drag');
+      await drag(page, [600, 420], [250, 500]);
+      await crosshair_near(page, 250, 500, 'after a second drag');
+    },
+  },
+  {
+    name: 'drags and a pinch over the field leave the page where it is',
+    async run(page) {
+      await tap_start(page, 400, 300);
+      const before = await where(page);
+      await drag(page, [2, 300], [790, 300]);    // from the left edge, as a swipe back is
+      await drag(page, [400, 2], [400, 590]);    // from the top, as a pull to reload is
+      const centre = await b.client_point(page, 400, 300);
+      await page.pinch(centre.x, centre.y, 40, 300);
+      await sleep(500);
+      assert.deepEqual(await where(page), before, 'the page moved, zoomed or went elsewhere');
+      assert.ok((await b.passes(page)) > 5, 'the run stopped');
+    },
+  },
+  {
+    name: 'New palette held changes the colours, and End ends the run with status 0',
+    async run(page) {
+      // At the left edge no square falls back on a colour of its own.
+      await tap_start(page, 0, 300);
+      for (const id of ['palette', 'end']) {
+        const c = await b.centre_of(page, '#' + id);
+        assert.ok(c.width >= FINGER && c.height >= FINGER, `the ${id} control is ${c.width}x${c.height}, too small for a finger`);
+      }
+      const before = new Set((await b.look(page)).colours);
+      const c = await b.centre_of(page, '#palette');
+      await page.touch_hold(c.x, c.y, () => b.more_passes(page, 5));
+      await b.more_passes(page, 3);
+      await b.browser_frames(page);
+      const now = (await b.look(page)).colours;
+      const fresh = now.filter((colour) => !before.has(colour)).length / now.length;
+      assert.ok(fresh > 0.5, `New palette held brought only ${(fresh * 100).toFixed(0)}% new colours`);
+      const end = await b.centre_of(page, '#end');
+      await page.touch([[end.x, end.y]]);
+      await b.wait_for_state(page, 'ended', 10000);
+      assert.equal(await page.evaluate(() => document.body.dataset.status), '0', 'the run ended with another status');
+    },
+  },
+];
+
+for (const name of ENGINES) {
+  describe(`touch in ${name}`, () => {
+    let engine;
+    before(async () => { engine = await launch(name); });
+    after(async () => { await engine.close(); });
+    for (const screen of SCREENS) {
+      for (const c of PHONE_CASES) {
+        const skip = name !== 'chromium' && 'phone emulation is Chromium\'s';
+        test(`${screen.name}: ${c.name}`, { skip }, async () => {
+          const page = await open_on(engine, screen);
+          await c.run(page);
+          await b.no_errors(page);
+          await page.close();
+        });
+      }
+    }
+    // The other engines' fingers, without a phone's screen.
+    const skip = name === 'chromium' && 'Chromium touches through its phone emulation, above';
+    test('a tap starts the run and a finger steers it', { skip }, async () => {
+      // A touch seen, the page's bar grows to fit a finger: the window
+      // grows with it, to keep the field at 1:1.
+      const page = await b.open(engine, PAGE, { width: b.W, height: b.H + TOUCH_BAR });
+      await tap_start_bright(page);
+      await drag(page, [100, 100], [600, 420]);
+      await crosshair_near(page, 600, 420, 'after a drag');
+      await b.no_errors(page);
+      await page.close();
+    });
+  });
+}
