@@ -11,12 +11,14 @@ const BAR = 40;          // the page's bar under the field, CSS pixels, without 
 
 // The page from folder root in engine (a launched engine), in a window
 // that shows the field at scale times its size (or of width by height),
-// once it is in state (waiting: loaded, the program waiting for the player).
+// once it is in state (waiting: loaded, the program waiting for the player);
+// with state null, a tab not yet sent anywhere.
 async function open(engine, root, { scale = 1, query = '', state = 'waiting', ...window } = {}) {
   const page = await engine.open(root, { width: W * scale, height: H * scale + BAR, ...window });
-  await page.goto(page.base + 'index.html' + query);
-  if (state)
+  if (state) {
+    await page.goto(page.base + 'index.html' + query);
     await wait_for_state(page, state);
+  }
   return page;
 }
 
