@@ -61,9 +61,11 @@ case $mode in
     packages+=(emscripten nodejs git python3) ;;
 esac
 if [ "$mode" = "--web-test" ]; then
-    # A browser to play the page in, and npm to fetch the module that drives
-    # it: Debian's, unless the installed node brings its own.
-    packages+=(chromium)
+    # The three browser engines to play the page in: Chromium, Firefox, and
+    # WebKitGTK through its WebDriver server, which needs an X display
+    # (xvfb-run gives it one); npm to fetch the module that drives the first
+    # two: Debian's, unless the installed node brings its own.
+    packages+=(chromium firefox-esr webkit2gtk-driver xvfb xauth)
     command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 if [ "$mode" = "--picture" ]; then

@@ -130,8 +130,14 @@ lay_out program-test "$out/page-test"
 (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
 export SWARM_WEB_PAGE=$out/$name SWARM_WEB_TEST_PAGE=$out/page-test
 
+# WebKitGTK's browser needs an X display: a private one for the run.
+in_x() {
+    xvfb-run -a -s "-screen 0 1600x1200x24" "$@"
+}
+
 if [ $action = bench ]; then
-    exec node web/tests/bench.js
+    in_x node web/tests/bench.js
+    exit
 fi
 
 # The desktop's model, for the page's to be compared with.
@@ -147,4 +153,4 @@ copy_checkout "$scratch"
 "$scratch/scripts/web.sh" >/dev/null
 same_bytes "$name.zip" "$zip" "$scratch/build-web/$name.zip" || exit 1
 
-node --test web/tests/
+in_x node --test web/tests/

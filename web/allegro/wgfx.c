@@ -1,8 +1,9 @@
 /* The web platform's graphics driver: an 8-bit screen in memory, shown on
  * the page's canvas through the current palette. Drawing only marks the
  * screen changed; once per browser frame, if anything changed, the whole
- * screen is converted to RGBA and handed to the canvas, so a program that
- * draws several times a frame pays for one conversion. Where the visitor's
+ * screen is converted to RGBA into an image of the page's own and handed to
+ * the canvas, so a program that draws several times a frame pays for one
+ * conversion. Where the visitor's
  * system asks for reduced motion, a new palette is shown at most three
  * times a second, however often the program sets one.
  */
@@ -16,8 +17,7 @@
 #define CALM_PALETTE_MS 334.0  /* with reduced motion, the least time between two palettes shown, ms */
 
 static unsigned char *pixels;   /* the screen, one palette index a pixel */
-static uint32_t *rgba;          /* the same converted for the canvas, R,G,B,A bytes */
-static uint32_t colours[256];   /* the palette shown, as the canvas wants it */
+static uint32_t colours[256];   /* the palette shown, as the canvas wants it: R,G,B,A bytes */
 static uint32_t wanted[256];    /* the palette last set, shown when its turn comes */
 static int palette_due;         /* wanted differs from colours */
 static double palette_shown_at = -CALM_PALETTE_MS;  /* when colours last changed, ms */
@@ -48,20 +48,28 @@ EM_JS(int, web_canvas_size, (int w, int h), {
    return 0;
 });
 
-/* Puts w by h RGBA pixels at address from on the canvas. The image over
- * them is made once: the program's memory does not grow, so it stays valid.
+/* Shows the w by h screen at address from on the canvas, through the 256
+ * colours at address palette. The image is the page's own, not a view of
+ * the program's memory: WebKit puts such a view on a canvas several times
+ * slower, and lets a frame go by for it.
  * Where the page shows the canvas smaller than the screen in device
  * pixels, the browser's own scaling may drop one-pixel lines (WebKit
  * scales a changing canvas by its nearest pixel whatever the page asks):
  * the canvas then takes the size it is shown at, and the screen is drawn
  * down onto it with the best smoothing, so that every line still shows.
  */
-EM_JS(void, web_canvas_put, (const void *from, int w, int h), {
+EM_JS(void, web_canvas_put, (const unsigned char *from, const uint32_t *palette, int w, int h), {
    var canvas = Module['canvas'];
    var context = Module['webContext'];
    var image = Module['webImage'];
-   if (!image || image.data.byteOffset !== from || image.data.buffer !== HEAPU8.buffer)
-      image = Module['webImage'] = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, from, w * h * 4), w, h);
+   if (!image) {
+      image = Module['webImage'] = new ImageData(w, h);
+      Module['webRGBA'] = new Uint32Array(image.data.buffer);
+   }
+   var rgba = Module['webRGBA'], colours = HEAPU32.subarray(palette >> 2, (palette >> 2) + 256);
+   var screen = HEAPU8.subarray(from, from + w * h);
+   for (var i = 0; i < screen.length; i++)
+      rgba[i] = colours[screen[i]];
    var ratio = window.devicePixelRatio || 1;
    var shown_w = Math.round(canvas.clientWidth * ratio), shown_h = Math.round(canvas.clientHeight * ratio);
    if (shown_w <= 0 || shown_w >= w || shown_h >= h) {
@@ -114,7 +122,6 @@ static void web_take_palette(double time)
 /* Once per browser frame: shows the screen if it changed. */
 static EM_BOOL web_present(double time, void *data)
 {
-   int i, n = width * height;
    (void)data;
 
    if (!showing)
@@ -123,9 +130,7 @@ static EM_BOOL web_present(double time, void *data)
    if (!changed)
       return EM_TRUE;
    changed = FALSE;
-   for (i = 0; i < n; i++)
-      rgba[i] = colours[pixels[i]];
-   web_canvas_put(rgba, width, height);
+   web_canvas_put(pixels, colours, width, height);
    return EM_TRUE;
 }
 
@@ -146,13 +151,10 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
       return NULL;
    }
    pixels = _AL_MALLOC_ATOMIC(w * h);
-   rgba = _AL_MALLOC_ATOMIC(w * h * sizeof(uint32_t));
-   bmp = (pixels && rgba) ? _make_bitmap(w, h, (uintptr_t)pixels, &gfx_web, 8, w) : NULL;
+   bmp = pixels ? _make_bitmap(w, h, (uintptr_t)pixels, &gfx_web, 8, w) : NULL;
    if (!bmp) {
       _AL_FREE(pixels);
-      _AL_FREE(rgba);
       pixels = NULL;
-      rgba = NULL;
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
       return NULL;
    }
@@ -172,9 +174,7 @@ static void web_gfx_exit(BITMAP *bmp)
    (void)bmp;
    showing = FALSE;
    _AL_FREE(pixels);
-   _AL_FREE(rgba);
    pixels = NULL;
-   rgba = NULL;
 }
 
 /* Palette entries from to to, 6 bits a component, as the canvas's colours. */

@@ -1,15 +1,18 @@
-// The page's benchmark, in headless Chromium (scripts/web.sh --bench): the
-// program's loop passes per second, and the time each browser frame spends
-// in calcul, affiche and the canvas update, from Chromium's own profiler,
-// against a bare page that converts and draws one 8-bit frame per browser
-// frame (bare.html). Prints a table; fails on nothing.
+// The page's benchmark (scripts/web.sh --bench). In each engine: the
+// program's loop passes and the browser's frames per second, against an
+// empty page's frames and a bare page that converts and draws one 8-bit
+// frame per browser frame (bare.html). In Chromium also the time each
+// browser frame spends in calcul, affiche and the canvas update, from its
+// own profiler. Prints a table; fails on nothing.
 // The optimiser inlines calcul and affiche into main, so the two are told
 // apart by what they call: affiche's drawing goes through the library
 // (clear, rectfill, the crosshair's lines, the blit), calcul calls nothing.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
+const os = require('node:os');
 const b = require('./browser.js');
+const { ENGINES, launch, sleep } = require('./engines.js');
 
 const SECONDS = Number(process.env.SWARM_WEB_BENCH_SECONDS || 10);  // each measurement's length
 const SAMPLE_US = 100;                                             // the profiler's sampling interval
@@ -41,10 +44,10 @@ function time_in(profile, names) {
 // Browser frames and loop passes over the profile of SECONDS on page,
 // with the functions named.
 async function profile(page, names) {
-  const cdp = await page.target().createCDPSession();
+  const cdp = await page.page.target().createCDPSession();
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', { interval: SAMPLE_US });
-  const start = await page.evaluate(() => {
+  const start = await page.page.evaluate(() => {
     window.benchFrames = 0;
     const count = () => { window.benchFrames++; requestAnimationFrame(count); };
     requestAnimationFrame(count);
@@ -53,53 +56,112 @@ async function profile(page, names) {
   await cdp.send('Profiler.start');
   await new Promise((done) => setTimeout(done, SECONDS * 1000));
   const { profile: p } = await cdp.send('Profiler.stop');
-  const end = await page.evaluate(() => ({
+  const end = await page.page.evaluate(() => ({
     passes: typeof Module === 'undefined' ? 0 : Module._web_rests(), at: performance.now(), frames: window.benchFrames,
   }));
   const seconds = (end.at - start.at) / 1000;
   return { seconds, frames: end.frames, passes: end.passes - start.passes, times: time_in(p, names) };
 }
 
+// Browser frames and loop passes a second on page over SECONDS.
+async function rates(page) {
+  return page.evaluate((seconds) => new Promise((done) => {
+    const passes = () => (typeof Module === 'object' && Module._web_rests ? Module._web_rests() : 0);
+    let frames = 0;
+    const count = () => { frames++; requestAnimationFrame(count); };
+    requestAnimationFrame(count);
+    const from = { passes: passes(), at: performance.now() };
+    setTimeout(() => {
+      const s = (performance.now() - from.at) / 1000;
+      done({ frames: frames / s, passes: (passes() - from.passes) / s });
+    }, seconds * 1000);
+  }), SECONDS);
+}
+
+// A folder holding html as its index.html.
+function page_folder(html) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'swarm-bench-'));
+  fs.writeFileSync(path.join(folder, 'index.html'), html);
+  return folder;
+}
+
+const row = (what, value) => console.log(`${what.padEnd(50)} ${value}`);
+
+// The rates in engine: the swarm running, an empty page, the bare page.
+async function engine_rates(name) {
+  const engine = await launch(name);
+  const empty = page_folder('<!DOCTYPE html><html><head><title>empty</title></head><body></body></html>');
+  const bare = page_folder(fs.readFileSync(path.join(__dirname, 'bare.html'), 'utf8'));
+  try {
+    const swarm_page = await b.open(engine, process.env.SWARM_WEB_PAGE);
+    await b.start_with_click(swarm_page);
+    await sleep(1000);
+    const swarm = await rates(swarm_page);
+    await swarm_page.close();
+    const look = async (folder) => {
+      const page = await b.open(engine, folder, { state: null });
+      await page.goto(page.base + 'index.html');
+      await sleep(1000);
+      const r = await rates(page);
+      await page.close();
+      return r;
+    };
+    const nothing = await look(empty);
+    const yardstick = await look(bare);
+    console.log(`${name}, ${SECONDS} s each:`);
+    row('  swarm: loop passes per second', swarm.passes.toFixed(1));
+    row('  swarm: browser frames per second', swarm.frames.toFixed(1));
+    row('  empty page: browser frames per second', nothing.frames.toFixed(1));
+    row('  bare page: browser frames per second', yardstick.frames.toFixed(1));
+    row('  swarm\'s frames against the empty page\'s', (swarm.frames / nothing.frames).toFixed(2));
+  } finally {
+    await engine.close();
+    fs.rmSync(empty, { recursive: true });
+    fs.rmSync(bare, { recursive: true });
+  }
+}
+
+// Where Chromium's frames go: its profiler over the tests' build, whose
+// functions are named, and over the bare page.
+async function chromium_profile() {
+  const engine = await launch('chromium');
+  const bare_root = page_folder(fs.readFileSync(path.join(__dirname, 'bare.html'), 'utf8'));
+  try {
+    const page = await b.open(engine, process.env.SWARM_WEB_TEST_PAGE);
+    await b.start_with_click(page);
+    const swarm = await profile(page, {
+      frame: (n) => n === 'main',
+      drawing: (n) => /rectfill|hline|vline|blit|clear|memset|memcpy/.test(n),
+      canvas: (n) => n === 'web_present',
+    });
+    // The canvas is shown from the browser's frame, never from main.
+    swarm.times.affiche = swarm.times.drawing;
+    swarm.times.calcul = swarm.times.frame - swarm.times.drawing;
+    await page.close();
+    const bare_page = await b.open(engine, bare_root, { state: null });
+    await bare_page.goto(bare_page.base + 'index.html');
+    const bare = await profile(bare_page, { canvas: (n) => n === 'bare_present' });
+    await bare_page.close();
+
+    const per_frame = (run, label) => run.times[label] / run.frames;
+    console.log(`chromium's profiler, sampling every ${SAMPLE_US} us:`);
+    row('  swarm: main (calcul, affiche, rest), ms per pass', (swarm.times.frame / swarm.passes).toFixed(3));
+    row('  swarm: calcul, ms per pass', (swarm.times.calcul / swarm.passes).toFixed(3));
+    row('  swarm: affiche, ms per pass', (swarm.times.affiche / swarm.passes).toFixed(3));
+    row('  swarm: canvas update, ms per browser frame', per_frame(swarm, 'canvas').toFixed(3));
+    row('  bare page: convert and draw, ms per browser frame', per_frame(bare, 'canvas').toFixed(3));
+    row('  canvas update against the bare page', (per_frame(swarm, 'canvas') / per_frame(bare, 'canvas')).toFixed(2));
+  } finally {
+    await engine.close();
+    fs.rmSync(bare_root, { recursive: true });
+  }
+}
+
 async function main() {
-  const program = await b.launch(process.env.SWARM_WEB_TEST_PAGE);
-  const page = await b.open(program);
-  await b.start_with_click(page);
-  const swarm = await profile(page, {
-    frame: (n) => n === 'main',
-    drawing: (n) => /rectfill|hline|vline|blit|clear|memset|memcpy/.test(n),
-    canvas: (n) => n === 'web_present',
-  });
-  // The canvas is shown from the browser's frame, never from main.
-  swarm.times.affiche = swarm.times.drawing;
-  swarm.times.calcul = swarm.times.frame - swarm.times.drawing;
-  await program.close();
-
-  const bare_root = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'bare-'));
-  fs.copyFileSync(path.join(__dirname, 'bare.html'), path.join(bare_root, 'index.html'));
-  const yardstick = await b.launch(bare_root);
-  const bare_page = await yardstick.browser.newPage();
-  await bare_page.setViewport({ width: b.W, height: b.H });
-  await bare_page.goto(yardstick.base + 'index.html');
-  const bare = await profile(bare_page, { canvas: (n) => n === 'bare_present' });
-  await yardstick.close();
-  fs.rmSync(bare_root, { recursive: true });
-
-  const per_frame = (run, label) => run.times[label] / run.frames;
-  const row = (what, value) => console.log(`${what.padEnd(46)} ${value}`);
-  console.log(`web benchmark: ${SECONDS} s each, headless Chromium, profiler sampling every ${SAMPLE_US} us`);
-  row('swarm: loop passes per second', (swarm.passes / swarm.seconds).toFixed(1));
-  row('swarm: browser frames per second', (swarm.frames / swarm.seconds).toFixed(1));
-  row('swarm: main (calcul, affiche, rest), ms per pass', (swarm.times.frame / swarm.passes).toFixed(3));
-  row('swarm: calcul, ms per pass', (swarm.times.calcul / swarm.passes).toFixed(3));
-  row('swarm: affiche, ms per pass', (swarm.times.affiche / swarm.passes).toFixed(3));
-  row('swarm: calcul, ms per browser frame', per_frame(swarm, 'calcul').toFixed(3));
-  row('swarm: affiche, ms per browser frame', per_frame(swarm, 'affiche').toFixed(3));
-  row('swarm: canvas update, ms per browser frame', per_frame(swarm, 'canvas').toFixed(3));
-  row('bare page: convert and draw, ms per browser frame', per_frame(bare, 'canvas').toFixed(3));
-  row('canvas update against the bare page', (per_frame(swarm, 'canvas') / per_frame(bare, 'canvas')).toFixed(2));
-  row('swarm: all three against the bare page',
-    ((per_frame(swarm, 'calcul') + per_frame(swarm, 'affiche') + per_frame(swarm, 'canvas')) /
-      per_frame(bare, 'canvas')).toFixed(2));
+  for (const name of ENGINES)
+    await engine_rates(name);
+  if (ENGINES.includes('chromium'))
+    await chromium_profile();
 }
 
 main().catch((error) => {
