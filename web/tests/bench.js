@@ -11,6 +11,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const os = require('node:os');
+const puppeteer = require('puppeteer-core');
 const b = require('./browser.js');
 const { ENGINES, launch, sleep } = require('./engines.js');
 
@@ -157,11 +158,48 @@ async function chromium_profile() {
   }
 }
 
+// How soon the page shows its words and is ready to start, in Chromium
+// over its emulated networks: a first visit, and a second with the files
+// kept by the service worker.
+async function ready_times() {
+  const engine = await launch('chromium');
+  try {
+    console.log('chromium, ms from the address to the words shown and to the program ready:');
+    for (const network of ['local', 'Fast 4G', 'Slow 4G']) {
+      const page = await b.open(engine, process.env.SWARM_WEB_PAGE, { state: null });
+      if (network !== 'local')
+        await page.page.emulateNetworkConditions(puppeteer.PredefinedNetworkConditions[network]);
+      for (const visit of ['first visit', 'second visit']) {
+        await page.page.evaluateOnNewDocument(() => {
+          new MutationObserver(() => {
+            if (document.body && document.body.dataset.state === 'waiting' && !window.readyAt)
+              window.readyAt = performance.now();
+          }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-state'] });
+        });
+        await page.goto(page.base + 'index.html');
+        await b.wait_for_state(page, 'waiting', 60000);
+        const t = await page.evaluate(() => ({
+          words: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+          ready: window.readyAt,
+        }));
+        row(`  ${network}, ${visit}`, `${t.words?.toFixed(0)} and ${t.ready?.toFixed(0)}`);
+        if (visit === 'first visit')
+          await page.wait_for(() => navigator.serviceWorker.controller !== null, 30000);
+      }
+      await page.close();
+    }
+  } finally {
+    await engine.close();
+  }
+}
+
 async function main() {
   for (const name of ENGINES)
     await engine_rates(name);
-  if (ENGINES.includes('chromium'))
+  if (ENGINES.includes('chromium')) {
     await chromium_profile();
+    await ready_times();
+  }
 }
 
 main().catch((error) => {

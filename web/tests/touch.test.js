@@ -129,10 +129,10 @@ for (const name of ENGINES) {
     let engine;
     before(async () => { engine = await launch(name); });
     after(async () => { await engine.close(); });
-    for (const screen of SCREENS) {
+    // Phone emulation is Chromium's alone.
+    for (const screen of name === 'chromium' ? SCREENS : []) {
       for (const c of PHONE_CASES) {
-        const skip = name !== 'chromium' && 'phone emulation is Chromium\'s';
-        test(`${screen.name}: ${c.name}`, { skip }, async () => {
+        test(`${screen.name}: ${c.name}`, async () => {
           const page = await open_on(engine, screen);
           await c.run(page);
           await b.no_errors(page);
@@ -141,8 +141,7 @@ for (const name of ENGINES) {
       }
     }
     // The other engines' fingers, without a phone's screen.
-    const skip = name === 'chromium' && 'Chromium touches through its phone emulation, above';
-    test('a tap starts the run and a finger steers it', { skip }, async () => {
+    if (name !== 'chromium') test('a tap starts the run and a finger steers it', async () => {
       // A touch seen, the page's bar grows to fit a finger: the window
       // grows with it, to keep the field at 1:1.
       const page = await b.open(engine, PAGE, { width: b.W, height: b.H + TOUCH_BAR });
