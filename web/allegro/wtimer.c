@@ -10,6 +10,7 @@
 #include "aintweb.h"
 
 #define HIDDEN_LOOK_MS 100  /* how often a hidden tab is looked at again, milliseconds */
+#define TIMER_EARLY_MS 1.0  /* a rest's timer is set to end this much early, milliseconds */
 
 static double last_tick;    /* when the core's user timers last ran, milliseconds */
 static unsigned rests;      /* calls of rest(): a game loop's passes */
@@ -50,18 +51,45 @@ static void web_timer_exit(void)
 {
 }
 
+/* Gives the browser the thread until it has run what is waiting: a
+ * message the page posts itself, which comes back at once where a timer
+ * would be held to the browser's least delay.
+ */
+EM_JS(void, web_yield, (void), {
+   Asyncify.handleSleep(function (wake) {
+      var channel = Module['webChannel'];
+      if (!channel)
+         channel = Module['webChannel'] = new MessageChannel();
+      runtimeKeepalivePush();
+      channel.port1.onmessage = function () {
+         runtimeKeepalivePop();
+         callUserCallback(wake);
+      };
+      channel.port2.postMessage(null);
+   });
+});
+
 /* Gives the browser the thread for tyme milliseconds, and for as long after
- * as the tab is hidden; a callback, where given, runs once a pass.
+ * as the tab is hidden; a callback, where given, runs once a pass. A
+ * browser's timer comes back half a millisecond late or more, so it is set
+ * to end a little early, and the rest of the time is handed over in the
+ * smallest steps the browser has.
  */
 static void web_rest(unsigned int tyme, void (*callback)(void))
 {
-   double until = emscripten_get_now() + tyme;
+   double until = emscripten_get_now() + tyme, left;
 
    rests++;
    do {
       if (callback)
          callback();
-      emscripten_sleep(callback ? 1 : tyme);
+      left = until - emscripten_get_now();
+      if (callback)
+         emscripten_sleep(1);
+      else if (left > TIMER_EARLY_MS + 1)
+         emscripten_sleep((unsigned)(left - TIMER_EARLY_MS));
+      else
+         web_yield();
       web_tick();
    } while (emscripten_get_now() < until);
 
