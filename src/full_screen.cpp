@@ -12,7 +12,6 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/xf86vmode.h>
 #include <allegro.h>
-#include <dlfcn.h>
 #include <xalleg.h>
 
 #include "guard_message.h"
@@ -137,13 +136,6 @@ static void dis_la_bascule(Display *d, int ecran, const XF86VidModeModeInfo &mod
         dis_a_la_garde(changement);
 }
 
-// libXxf86vm's own function of that name, which the program's stands over.
-template <class Fonction>
-static Fonction suivante(const char *nom)
-{
-    return reinterpret_cast<Fonction>(dlsym(RTLD_NEXT, nom));
-}
-
 // The program defines the two VidMode calls the library switches with over
 // libXxf86vm's own: the library's calls find the program's first. The guard
 // and the program's other uses go on to libXxf86vm's.
@@ -165,7 +157,7 @@ extern "C" Bool XF86VidModeSwitchToMode(Display *d, int ecran, XF86VidModeModeIn
     }
     if (guette)
         dis_la_bascule(d, ecran, *mode);
-    static auto vraie = suivante<Bool (*)(Display *, int, XF86VidModeModeInfo *)>("XF86VidModeSwitchToMode");
+    static auto vraie = de_libxxf86vm<Bool (*)(Display *, int, XF86VidModeModeInfo *)>("XF86VidModeSwitchToMode");
     return vraie != nullptr && vraie(d, ecran, mode);
 }
 
@@ -185,7 +177,7 @@ extern "C" Bool XF86VidModeSetViewPort(Display *d, int ecran, int x, int y)
         dis_a_la_garde({Changement::verrou, {}, {}, {}, {}});
     if (un_seul_moniteur)
         return True;
-    static auto vraie = suivante<Bool (*)(Display *, int, int, int)>("XF86VidModeSetViewPort");
+    static auto vraie = de_libxxf86vm<Bool (*)(Display *, int, int, int)>("XF86VidModeSetViewPort");
     return vraie != nullptr && vraie(d, ecran, x, y);
 }
 

@@ -119,6 +119,8 @@ static void remet_moniteur(Display *d, const Changement &changement)
 
 // Switches VidMode back to the mode the screen ran at, if it still runs the
 // run's: the library switched it itself, where one monitor could not serve.
+// It calls libXxf86vm's own functions, not the program's stand-ins, whatever
+// state those were in at the fork.
 static void remet_vidmode(Display *d, const Changement &changement)
 {
     const int ecran = DefaultScreen(d);
@@ -133,8 +135,13 @@ static void remet_vidmode(Display *d, const Changement &changement)
         const XF86VidModeModeInfo &m = *modes[i];
         if (int(m.dotclock) == avant.horloge && m.hdisplay == avant.largeur && m.vdisplay == avant.hauteur &&
             m.htotal == avant.htotal && m.vtotal == avant.vtotal && int(m.flags) == avant.drapeaux) {
-            XF86VidModeSwitchToMode(d, ecran, modes[i]);
-            XF86VidModeSetViewPort(d, ecran, 0, 0);
+            static const auto bascule = de_libxxf86vm<Bool (*)(Display *, int, XF86VidModeModeInfo *)>(
+                "XF86VidModeSwitchToMode");
+            static const auto vue = de_libxxf86vm<Bool (*)(Display *, int, int, int)>("XF86VidModeSetViewPort");
+            if (bascule != nullptr && vue != nullptr) {
+                bascule(d, ecran, modes[i]);
+                vue(d, ecran, 0, 0);
+            }
             break;
         }
     }

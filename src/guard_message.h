@@ -1,11 +1,13 @@
 #pragma once
 // What the program tells the guard through their pipe, each change in one
-// write, just before it makes it; and the reads of the display's state that
-// both sides take it from. X11 only: guard.cpp and full_screen.cpp.
+// write, just before it makes it; the reads of the display's state that
+// both sides take it from; and libXxf86vm's own calls, which both reach past
+// the program's stand-ins. X11 only: guard.cpp and full_screen.cpp.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <climits>
+#include <dlfcn.h>
 
 constexpr int MAX_SORTIES = 8;  // outputs of one CRTC the guard is told of
 
@@ -62,3 +64,11 @@ bool lis_crtc(Display *d, XRRScreenResources *ressources, RRCrtc id, Crtc &crtc)
 // The mode screen ecran of d runs at, as XFree86-VidMode has it; false
 // where it cannot be read.
 bool lis_modeline(Display *d, int ecran, Modeline &modeline);
+
+// libXxf86vm's own function of that name, looked up past the one the
+// program defines over it (full_screen.cpp).
+template <class Fonction>
+Fonction de_libxxf86vm(const char *nom)
+{
+    return reinterpret_cast<Fonction>(dlsym(RTLD_NEXT, nom));
+}

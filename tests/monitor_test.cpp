@@ -232,6 +232,11 @@ const char *monitors_name(Monitors m)
     return names[static_cast<int>(m)];
 }
 
+void PrintTo(Monitors m, std::ostream *os)
+{
+    *os << monitors_name(m);
+}
+
 constexpr int LAYOUT_RUNS = 10;  // runs of each layout case unless SWARM_ENDING_RUNS says otherwise
 constexpr int LAYOUT_LOOKS = 3;  // looks at the layout during each run
 constexpr int LOOK_GAP_MS = 40;  // between two looks

@@ -253,18 +253,27 @@ INSTANTIATE_TEST_SUITE_P(Session, Ending, testing::ValuesIn(session_endings()),
 // A quit signal that comes while the program waits for the display to let it
 // in, as a logout meets a program still starting: it waits for the program's
 // own handlers, and the program quits at its first frame.
-class QuitDuringStartUp : public testing::TestWithParam<int> {};
+struct QuitSignal {
+    int number;
+};
+
+void PrintTo(QuitSignal s, std::ostream *os)
+{
+    *os << "SIG" << sigabbrev_np(s.number);
+}
+
+class QuitDuringStartUp : public testing::TestWithParam<QuitSignal> {};
 
 TEST_P(QuitDuringStartUp, WaitsForTheProgramsOwnHandlers)
 {
     const int runs = ending_runs(3);
     for (int run = 0; run < runs; run++) {
-        SCOPED_TRACE(std::string(strsignal(GetParam())) + ", run " + std::to_string(run + 1));
+        SCOPED_TRACE(std::string(strsignal(GetParam().number)) + ", run " + std::to_string(run + 1));
         XServer x;
         auto grab = std::make_unique<ServerGrab>(x.name());
         Program swarm(x.name());
         pause_ms(500 + run * 337 % 800);  // well past exec, inside the library's start-up
-        swarm.signal(GetParam());
+        swarm.signal(GetParam().number);
         pause_ms(1000);
         ASSERT_TRUE(swarm.running()) << "it ended while the server was still held";
         auto since = std::chrono::steady_clock::now();
@@ -273,8 +282,9 @@ TEST_P(QuitDuringStartUp, WaitsForTheProgramsOwnHandlers)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Session, QuitDuringStartUp, testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const testing::TestParamInfo<int> &info) { return sigabbrev_np(info.param); });
+INSTANTIATE_TEST_SUITE_P(Session, QuitDuringStartUp,
+                         testing::Values(QuitSignal{SIGTERM}, QuitSignal{SIGINT}, QuitSignal{SIGHUP}),
+                         [](const testing::TestParamInfo<QuitSignal> &info) { return sigabbrev_np(info.param.number); });
 
 // A tap of Escape, press and release in one go as on-screen keyboards and
 // remote desktops send it, quits even when it falls between two frames.

@@ -35,6 +35,11 @@ void PrintTo(Desk desk, std::ostream *os)
     *os << desk_name(desk);
 }
 
+void PrintTo(const WayToEnd &ending, std::ostream *os)
+{
+    *os << ending.name;
+}
+
 Session::Session(Desk desk, const std::function<void(const std::string &display)> &before_start)
 {
     if (desk == Desk::wayland)

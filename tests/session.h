@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ struct WayToEnd {
     const char *name;
     void (*end)(Session &session);
 };
+
+// Prints an ending by its name, for the cases' parameters.
+void PrintTo(const WayToEnd &ending, std::ostream *os);
 
 // The endings named, in that order, from every way a full-screen run can
 // end: Escape, close_button, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGKILL,
