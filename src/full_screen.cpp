@@ -12,6 +12,8 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/xf86vmode.h>
 #include <allegro.h>
+#include <cstdlib>
+#include <vector>
 #include <xalleg.h>
 
 #include "guard_message.h"
@@ -127,6 +129,55 @@ static bool bascule_un_moniteur(Display *d, int largeur, int hauteur)
     return fait;
 }
 
+// The monitor at the corner's modes as VidMode lists a screen's, its mode
+// now first, into *nombre and *liste: one block that XFree frees, as
+// libXxf86vm gives its list. False where one monitor cannot serve.
+static bool modes_du_coin(Display *d, int *nombre, XF86VidModeModeInfo ***liste)
+{
+    if (!randr_pour_un(d))
+        return false;
+    XRRScreenResources *ressources = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d));
+    if (ressources == nullptr)
+        return false;
+    Crtc coin;
+    XRROutputInfo *sortie = crtc_du_coin(d, ressources, coin) && coin.rotation == RR_Rotate_0
+                                ? XRRGetOutputInfo(d, ressources, coin.sorties[0])
+                                : nullptr;
+    std::vector<const XRRModeInfo *> modes;
+    for (int i = 0; sortie != nullptr && i < sortie->nmode; i++)
+        for (int r = 0; r < ressources->nmode; r++)
+            if (ressources->modes[r].id == sortie->modes[i])
+                modes.insert(ressources->modes[r].id == coin.mode ? modes.begin() : modes.end(), &ressources->modes[r]);
+    const size_t n = modes.size();
+    auto bloc = n > 0 && modes[0]->id == coin.mode
+                    ? static_cast<XF86VidModeModeInfo **>(calloc(n, sizeof(XF86VidModeModeInfo *) + sizeof(XF86VidModeModeInfo)))
+                    : nullptr;
+    for (size_t i = 0; bloc != nullptr && i < n; i++) {
+        const XRRModeInfo &m = *modes[i];
+        XF86VidModeModeInfo *info = reinterpret_cast<XF86VidModeModeInfo *>(bloc + n) + i;
+        info->dotclock = static_cast<unsigned>(m.dotClock / 1000);  // kHz, as VidMode counts
+        info->hdisplay = static_cast<unsigned short>(m.width);
+        info->hsyncstart = static_cast<unsigned short>(m.hSyncStart);
+        info->hsyncend = static_cast<unsigned short>(m.hSyncEnd);
+        info->htotal = static_cast<unsigned short>(m.hTotal);
+        info->hskew = static_cast<unsigned short>(m.hSkew);
+        info->vdisplay = static_cast<unsigned short>(m.height);
+        info->vsyncstart = static_cast<unsigned short>(m.vSyncStart);
+        info->vsyncend = static_cast<unsigned short>(m.vSyncEnd);
+        info->vtotal = static_cast<unsigned short>(m.vTotal);
+        info->flags = static_cast<unsigned>(m.modeFlags);
+        bloc[i] = info;
+    }
+    if (sortie != nullptr)
+        XRRFreeOutputInfo(sortie);
+    XRRFreeScreenResources(ressources);
+    if (bloc == nullptr)
+        return false;
+    *nombre = static_cast<int>(n);
+    *liste = bloc;
+    return true;
+}
+
 // Tells the guard that the library switches VidMode itself, to mode, from
 // the mode the screen runs at now.
 static void dis_la_bascule(Display *d, int ecran, const XF86VidModeModeInfo &mode)
@@ -136,9 +187,23 @@ static void dis_la_bascule(Display *d, int ecran, const XF86VidModeModeInfo &mod
         dis_a_la_garde(changement);
 }
 
-// The program defines the two VidMode calls the library switches with over
-// libXxf86vm's own: the library's calls find the program's first. The guard
-// and the program's other uses go on to libXxf86vm's.
+// The program defines the three VidMode calls the library lists modes and
+// switches with over libXxf86vm's own: the library's calls find the
+// program's first. The guard and the program's other uses go on to
+// libXxf86vm's.
+
+// The library picks its mode from VidMode's list and centres the field by
+// it. VidMode may follow another monitor than the one at the corner, one
+// with no 800x600: where one monitor serves, the list is that monitor's, so
+// that the library's pick and centring agree with it.
+extern "C" Bool XF86VidModeGetAllModeLines(Display *d, int ecran, int *nombre, XF86VidModeModeInfo ***liste)
+{
+    if (garde_a_l_ecoute() && _xwin.fs_window != None && !un_seul_moniteur && modes_du_coin(d, nombre, liste))
+        return True;
+    static auto vraie = de_libxxf86vm<Bool (*)(Display *, int, int *, XF86VidModeModeInfo ***)>(
+        "XF86VidModeGetAllModeLines");
+    return vraie != nullptr && vraie(d, ecran, nombre, liste);
+}
 
 // The library's switch to full screen: the one monitor at the corner takes
 // the mode where it can, rather than every monitor, as a real driver's

@@ -124,11 +124,13 @@ static void remet_moniteur(Display *d, const Changement &changement)
 static void remet_vidmode(Display *d, const Changement &changement)
 {
     const int ecran = DefaultScreen(d);
+    static const auto tous_les_modes = de_libxxf86vm<Bool (*)(Display *, int, int *, XF86VidModeModeInfo ***)>(
+        "XF86VidModeGetAllModeLines");
     int nombre = 0;
     Modeline maintenant;
     XF86VidModeModeInfo **modes = nullptr;
-    if (!lis_modeline(d, ecran, maintenant) || maintenant.largeur != changement.jeu.largeur ||
-        maintenant.hauteur != changement.jeu.hauteur || !XF86VidModeGetAllModeLines(d, ecran, &nombre, &modes))
+    if (tous_les_modes == nullptr || !lis_modeline(d, ecran, maintenant) || maintenant.largeur != changement.jeu.largeur ||
+        maintenant.hauteur != changement.jeu.hauteur || !tous_les_modes(d, ecran, &nombre, &modes))
         return;
     const Modeline &avant = changement.avant;
     for (int i = 0; i < nombre; i++) {

@@ -224,11 +224,14 @@ enum class Monitors {
     primary_right,  // the same as two, with DUMMY1 the primary monitor
     panel,          // DUMMY0 at 1280x800, and right of it a laptop's panel at 1366x768 with no 800x600
     small_beside,   // DUMMY0 at 1280x800, and right of it DUMMY1 at 800x600, its only mode, which VidMode follows
+    panel_first,    // as panel, but the panel (DUMMY2, its modes from the server's settings) lit alone first:
+                    // VidMode follows it, and its list has no 800x600
+    added_first,    // the same with the panel on DUMMY1, its modes added through RandR
 };
 
 const char *monitors_name(Monitors m)
 {
-    const char *names[] = {"two", "one", "primary_right", "panel", "small_beside"};
+    const char *names[] = {"two", "one", "primary_right", "panel", "small_beside", "panel_first", "added_first"};
     return names[static_cast<int>(m)];
 }
 
@@ -262,6 +265,19 @@ void plug(const std::string &display, Monitors monitors)
         // The panel's own mode, which its EDID would give on a real machine.
         ASSERT_TRUE(xrandr(display, "--newmode 1366x768 85.50 1366 1436 1579 1792 768 771 774 798 +hsync +vsync"));
         ASSERT_TRUE(plug_monitor(display, "DUMMY2", "1366x768")) << "a laptop's panel on DUMMY2";
+    } else if (monitors == Monitors::panel_first || monitors == Monitors::added_first) {
+        // As a laptop that woke with its panel alone, then had a monitor
+        // plugged in at the corner: VidMode keeps following the panel. On
+        // DUMMY2 the server's settings give the panel more modes.
+        const std::string panel = monitors == Monitors::panel_first ? "DUMMY2" : "DUMMY1";
+        ASSERT_TRUE(xrandr(display, "--newmode 1366x768 85.50 1366 1436 1579 1792 768 771 774 798 +hsync +vsync"));
+        ASSERT_TRUE(plug_monitor(display, panel, "1366x768")) << "a laptop's panel on " << panel;
+        ASSERT_TRUE(xrandr(display, "--output DUMMY0 --off --output " + panel + " --mode 1366x768 --pos 0x0"))
+            << "the panel alone";
+        ASSERT_TRUE(xrandr(display, "")) << "a query, as a desktop makes";
+        ASSERT_TRUE(xrandr(display, "--output DUMMY0 --mode 1280x800 --pos 0x0 --output " + panel +
+                                        " --mode 1366x768 --pos 1280x0"))
+            << "the monitor at the corner back on, the panel right of it";
     }
     if (monitors == Monitors::primary_right) {
         ASSERT_TRUE(xrandr(display, "--output DUMMY1 --primary"));
@@ -284,7 +300,7 @@ TEST_P(LayoutRestored, AfterEveryEnding)
         mode_before = screen_mode(display);
     });
     ASSERT_FALSE(HasFatalFailure());
-    // Thirty-four cases at 30 runs would take the suite past its time: 10
+    // Forty-four cases at 30 runs would take the suite past its time: 10
     // here, and SWARM_ENDING_RUNS for the long run.
     const int runs = ending_runs(LAYOUT_RUNS);
     int changed = 0;  // looks, over all runs, that found another monitor changed
@@ -319,8 +335,10 @@ std::string layout_case_name(const testing::TestParamInfo<LayoutCase> &info)
     return std::string(monitors_name(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
 }
 
-// Every way a run can end, on each set of monitors; with VidMode already at
-// the size, where the library switches nothing itself, a key and a kill.
+// Every way a run can end, on each set of monitors, and with VidMode
+// following a panel with no 800x600; with VidMode already at the size,
+// where the library switches nothing itself, and with the panel's modes
+// added through RandR, a key and a kill.
 std::vector<LayoutCase> layout_cases()
 {
     std::vector<LayoutCase> cases;
@@ -328,8 +346,13 @@ std::vector<LayoutCase> layout_cases()
         for (const WayToEnd &e : endings({"Escape", "close_button", "SIGTERM", "SIGQUIT", "SIGKILL", "SIGSEGV",
                                           "window_destroyed", "connection_killed"}))
             cases.emplace_back(monitors, e);
-    for (const WayToEnd &e : endings({"Escape", "SIGKILL"}))
+    for (const WayToEnd &e : endings({"Escape", "close_button", "SIGTERM", "SIGQUIT", "SIGKILL", "SIGSEGV",
+                                      "window_destroyed", "connection_killed"}))
+        cases.emplace_back(Monitors::panel_first, e);
+    for (const WayToEnd &e : endings({"Escape", "SIGKILL"})) {
         cases.emplace_back(Monitors::small_beside, e);
+        cases.emplace_back(Monitors::added_first, e);
+    }
     return cases;
 }
 
