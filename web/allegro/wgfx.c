@@ -3,9 +3,9 @@
  * screen changed; once per browser frame, if anything changed, the whole
  * screen is converted to RGBA into an image of the page's own and handed to
  * the canvas, so a program that draws several times a frame pays for one
- * conversion. Where the visitor's
- * system asks for reduced motion, a new palette is shown at most three
- * times a second, however often the program sets one.
+ * conversion. Where the visitor's system asks for reduced motion, a new
+ * palette is shown at most three times a second, however often the program
+ * sets one.
  */
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -61,13 +61,17 @@ EM_JS(int, web_canvas_size, (int w, int h), {
 EM_JS(void, web_canvas_put, (const unsigned char *from, const uint32_t *palette, int w, int h), {
    var canvas = Module['canvas'];
    var context = Module['webContext'];
-   var image = Module['webImage'];
-   if (!image) {
-      image = Module['webImage'] = new ImageData(w, h);
-      Module['webRGBA'] = new Uint32Array(image.data.buffer);
+   // The image and the views of the screen and the palette, made once: the
+   // program's memory does not grow, so the views stay valid.
+   var views = Module['webViews'];
+   if (!views) {
+      var made = new ImageData(w, h);
+      views = Module['webViews'] = {
+         image: made, rgba: new Uint32Array(made.data.buffer),
+         screen: HEAPU8.subarray(from, from + w * h), colours: HEAPU32.subarray(palette >> 2, (palette >> 2) + 256)
+      };
    }
-   var rgba = Module['webRGBA'], colours = HEAPU32.subarray(palette >> 2, (palette >> 2) + 256);
-   var screen = HEAPU8.subarray(from, from + w * h);
+   var image = views.image, rgba = views.rgba, screen = views.screen, colours = views.colours;
    for (var i = 0; i < screen.length; i++)
       rgba[i] = colours[screen[i]];
    var ratio = window.devicePixelRatio || 1;
@@ -82,18 +86,19 @@ EM_JS(void, web_canvas_put, (const unsigned char *from, const uint32_t *palette,
    }
    var full = Module['webFull'];
    if (!full) {
-      full = Module['webFull'] = document.createElement('canvas');
-      full.width = w;
-      full.height = h;
+      var whole = document.createElement('canvas');
+      whole.width = w;
+      whole.height = h;
+      full = Module['webFull'] = whole.getContext('2d', { alpha: false });
    }
-   full.getContext('2d', { alpha: false }).putImageData(image, 0, 0);
+   full.putImageData(image, 0, 0);
    if (canvas.width !== shown_w || canvas.height !== shown_h) {
       canvas.width = shown_w;
       canvas.height = shown_h;
    }
    context.imageSmoothingEnabled = true;
    context.imageSmoothingQuality = 'high';
-   context.drawImage(full, 0, 0, shown_w, shown_h);
+   context.drawImage(full.canvas, 0, 0, shown_w, shown_h);
 });
 
 /* The screen's bank switch: every line is where it always is, and asking

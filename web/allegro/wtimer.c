@@ -58,13 +58,15 @@ static void web_timer_exit(void)
 EM_JS(void, web_yield, (void), {
    Asyncify.handleSleep(function (wake) {
       var channel = Module['webChannel'];
-      if (!channel)
+      if (!channel) {
          channel = Module['webChannel'] = new MessageChannel();
+         channel.port1.onmessage = function () {
+            runtimeKeepalivePop();
+            callUserCallback(channel.wake);
+         };
+      }
+      channel.wake = wake;
       runtimeKeepalivePush();
-      channel.port1.onmessage = function () {
-         runtimeKeepalivePop();
-         callUserCallback(wake);
-      };
       channel.port2.postMessage(null);
    });
 });

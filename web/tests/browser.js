@@ -164,6 +164,6 @@ async function no_errors(page) {
 }
 
 module.exports = {
-  W, H, BAR, open, wait_for_state, client_point, centre_of, start_with_click, passes, wait_for_passes, more_passes,
+  W, H, open, wait_for_state, client_point, centre_of, start_with_click, passes, wait_for_passes, more_passes,
   browser_frames, bright_crosshair, hold_key, look, crosshair_shown, no_errors,
 };

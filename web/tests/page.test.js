@@ -47,8 +47,7 @@ function palette_changes(page, x, ms) {
 const CASES = [
   {
     name: 'loads with no error and waits behind the warning, the field still',
-    async run(engine) {
-      const page = await b.open(engine, PAGE);
+    async run(page) {
       const notice = await page.evaluate(() => {
         const n = document.getElementById('notice');
         return { shown: getComputedStyle(n).display !== 'none', text: n.innerText };
@@ -60,14 +59,11 @@ const CASES = [
       await sleep(500);
       assert.equal(await b.passes(page), 0, 'the program ran before the player started it');
       assert.equal((await b.look(page)).lit, 0, 'squares are shown before the run');
-      await b.no_errors(page);
-      await page.close();
     },
   },
   {
     name: 'a click starts the run and the swarm shows',
-    async run(engine) {
-      const page = await b.open(engine, PAGE);
+    async run(page) {
       await b.start_with_click(page);
       await b.browser_frames(page);
       const seen = await b.look(page);
@@ -80,25 +76,19 @@ const CASES = [
       assert.ok(!shown.notice, 'the warning still covers the field');
       assert.equal(shown.cursor, 'none', 'the pointer shows over the field beside the crosshair');
       assert.equal(shown.state, 'running', 'the page does not say it runs');
-      await b.no_errors(page);
-      await page.close();
     },
   },
   {
     name: 'Space starts the run',
-    async run(engine) {
-      const page = await b.open(engine, PAGE);
+    async run(page) {
       await page.key_down('Space');
       await page.key_up('Space');
       await b.wait_for_passes(page, 5);
-      await b.no_errors(page);
-      await page.close();
     },
   },
   {
     name: 'Tab and Shift+Tab move between the controls and never start the run',
-    async run(engine) {
-      const page = await b.open(engine, PAGE);
+    async run(page) {
       const focused = [];
       for (const shift of [false, false, true, false]) {
         if (shift) await page.key_down('ShiftLeft');
@@ -111,14 +101,11 @@ const CASES = [
       assert.equal(await b.passes(page), 0, `Tab started the run (the focus went ${focused.join(', ')})`);
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'waiting', 'the page left its waiting state');
       assert.ok(focused.includes('fullscreen'), `Tab never reached the Full screen button: ${focused.join(', ')}`);
-      await b.no_errors(page);
-      await page.close();
     },
   },
   {
     name: 'Enter and Space on a focused button press it, and the palette stays',
-    async run(engine) {
-      const page = await b.open(engine, PAGE);
+    async run(page) {
       // At the left edge no square falls back on a colour of its own, so
       // only a new palette brings new colours.
       await b.start_with_click(page, 0, 300);
@@ -135,14 +122,12 @@ const CASES = [
         assert.equal(await page.evaluate(() => window.pressed), before + 1, `${key} did not press the focused button`);
       }
       await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
-      await b.no_errors(page);
-      await page.close();
     },
   },
   ...[1, 2].map((scale) => ({
     name: `the crosshair follows the mouse with the field at ${scale}:1`,
-    async run(engine) {
-      const page = await b.open(engine, PAGE, { scale });
+    open: { scale },
+    async run(page) {
       await b.start_with_click(page);
       await b.bright_crosshair(page);
       for (const [x, y] of [[123, 77], [650, 480]]) {
@@ -153,21 +138,19 @@ const CASES = [
         const seen = await b.look(page);
         assert.deepEqual([seen.column, seen.row], [x, y], `the crosshair crossed elsewhere than ${x},${y}`);
       }
-      await b.no_errors(page);
-      await page.close();
     },
   })),
   {
     name: 'below 1:1 both crosshair lines stay on screen wherever the mouse is',
-    async run(engine) {
-      // 640 by 480 with the bar: the field at about 0.73 of its size.
-      const page = await b.open(engine, PAGE, { width: 640, height: 480 });
+    // 640 by 480 with the bar: the field at about 0.73 of its size.
+    open: { width: 640, height: 480 },
+    async run(page) {
       await b.start_with_click(page, 5, 5);
       // A palette whose crosshair is bright enough to tell from black when
       // smoothed over its neighbours, read from the whole screen's picture
       // (the canvas holds it scaled down).
       for (let tries = 0; tries < 30; tries++) {
-        const c = await page.evaluate(() => [...Module.webImage.data.subarray(5 * 4, 5 * 4 + 3)]);
+        const c = await page.evaluate(() => [...Module.webViews.image.data.subarray(5 * 4, 5 * 4 + 3)]);
         if (c[0] + c[1] + c[2] >= 240) break;
         await b.hold_key(page, 'Enter', 1);
       }
@@ -188,38 +171,30 @@ const CASES = [
           missing.push(`${x},${y} (down ${shown.down.toFixed(2)}, across ${shown.across.toFixed(2)})`);
       }
       assert.deepEqual(missing, [], 'a crosshair line is missing from the screen at these mouse points');
-      await b.no_errors(page);
-      await page.close();
     },
   },
   {
     name: 'Enter held changes most colours',
-    async run(engine) {
-      const page = await b.open(engine, PAGE);
+    async run(page) {
       await b.start_with_click(page, 0, 300);
       const enter = await new_colours(page, () => b.hold_key(page, 'Enter'));
       assert.ok(enter > 0.5, `Enter held brought only ${(enter * 100).toFixed(0)}% new colours`);
-      await b.no_errors(page);
-      await page.close();
     },
   },
   {
     name: 'the keypad Enter held changes no colour',
     // WebKitGTK's driver sends the keypad's Enter as the main one.
     engines: ['chromium', 'firefox'],
-    async run(engine) {
-      const page = await b.open(engine, PAGE);
+    async run(page) {
       await b.start_with_click(page, 0, 300);
       const keypad = await new_colours(page, () => b.hold_key(page, 'NumpadEnter'));
       assert.equal(keypad, 0, `the keypad Enter brought ${(keypad * 100).toFixed(0)}% new colours`);
-      await b.no_errors(page);
-      await page.close();
     },
   },
   {
     name: 'with reduced motion asked for, Enter held changes the palette at most three times a second',
-    async run(engine) {
-      const page = await b.open(engine, PAGE, { reduced: true });
+    open: { reduced: true },
+    async run(page) {
       const warned = await page.evaluate(() => document.getElementById('notice').innerText);
       assert.match(warned, /reduced motion/, 'the warning does not say the flashing is held down');
       await b.start_with_click(page, 40, 300);
@@ -230,14 +205,11 @@ const CASES = [
       assert.ok(changes <= CALM_CHANGES * seconds + 1,
         `the palette changed ${changes} times in ${seconds} s with reduced motion asked for`);
       assert.ok(changes >= 2, `the palette changed only ${changes} times in ${seconds} s with Enter held`);
-      await b.no_errors(page);
-      await page.close();
     },
   },
   {
     name: 'Escape ends the run: the field holds still and the page says so',
-    async run(engine) {
-      const page = await b.open(engine, PAGE);
+    async run(page) {
       await b.start_with_click(page);
       await page.key_down('Escape');
       await page.key_up('Escape');
@@ -254,16 +226,13 @@ const CASES = [
       assert.match(shown.text, /The run has ended/, 'the page does not say the run ended');
       assert.match(shown.text, /to play again/, 'the page does not say how to play again');
       assert.ok(shown.again, 'no Play again button');
-      await b.no_errors(page);
-      await page.close();
     },
   },
   {
     name: 'a hidden tab holds the run, which goes on when shown',
     // WebKitGTK's driver has one page a browser, always shown.
     engines: ['chromium', 'firefox'],
-    async run(engine) {
-      const page = await b.open(engine, PAGE);
+    async run(page) {
       await b.start_with_click(page);
       const uncover = await page.cover();
       await page.wait_for(() => document.visibilityState === 'hidden', 10000);
@@ -278,8 +247,6 @@ const CASES = [
       await b.more_passes(page, 5);
       await b.browser_frames(page);
       assert.notEqual((await b.look(page)).hash, seen_before.hash, 'the field stands still after the tab shows again');
-      await b.no_errors(page);
-      await page.close();
     },
   },
 ];
@@ -289,9 +256,15 @@ for (const name of ENGINES) {
     let engine;
     before(async () => { engine = await launch(name); });
     after(async () => { await engine.close(); });
+    // Each case on a page of its own, which reports no error.
     for (const c of CASES) {
       const skip = c.engines && !c.engines.includes(name) && `not in ${name}`;
-      test(c.name, { skip }, () => c.run(engine));
+      test(c.name, { skip }, async () => {
+        const page = await b.open(engine, PAGE, c.open);
+        await c.run(page);
+        await b.no_errors(page);
+        await page.close();
+      });
     }
   });
 }
