@@ -83,7 +83,8 @@ build_program() {
     logged "$out/$dir.log" "building the program" program
 }
 
-page_files=(index.html swarm.js swarm.wasm sw.js manifest.webmanifest swarm.svg swarm-192.png swarm-512.png)
+page_files=(index.html swarm.js swarm.wasm swarm-wasm.js sw.js manifest.webmanifest swarm.svg swarm-192.png
+            swarm-512.png)
 
 # Lays out the page from the program in $out/DIR, in folder PAGE: the
 # version and the program's size go into the page, and the version with a
@@ -97,6 +98,9 @@ lay_out() {
         "$out/$dir/swarm.js" "$out/$dir/swarm.wasm" "$page/"
     sed -e "s/@VERSION@/$version/" -e "s/@WASM_BYTES@/$(stat -c %s "$page/swarm.wasm")/" \
         web/page/index.html >"$page/index.html"
+    # The program's code as a script, for a page in a frame that may not
+    # fetch its own files (a sandbox without allow-same-origin).
+    { printf 'self.swarmWasm = "'; base64 -w0 "$page/swarm.wasm"; printf '";\n'; } >"$page/swarm-wasm.js"
     local digest
     digest=$(cd "$page" && cat index.html swarm.js swarm.wasm manifest.webmanifest swarm.svg swarm-192.png \
         swarm-512.png | sha256sum | cut -c1-12)

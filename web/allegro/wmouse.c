@@ -2,7 +2,7 @@
  * mouse, a finger, a pen: Pointer Events make them one), in screen pixels
  * however the canvas is scaled on the page, clamped to the mouse range while
  * it is outside the canvas so that the program keeps following it to the
- * edge.
+ * edge. The page's arrow keys can move it too (Module.webNudgePointer).
  */
 #include <emscripten.h>
 
@@ -21,6 +21,21 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int x, int y, int buttons)
    _mouse_b = buttons & 7;
    _handle_mouse_input();
 }
+
+/* Moves the library's mouse by dx, dy screen pixels, within its range:
+ * for the page's arrow keys, which steer where no pointer does.
+ */
+EMSCRIPTEN_KEEPALIVE void web_nudge_pointer(int dx, int dy)
+{
+   web_pointer(_mouse_x + dx, _mouse_y + dy, _mouse_b);
+}
+
+/* Gives the page Module.webNudgePointer(dx, dy) while the mouse is
+ * installed, or takes it away where on is 0.
+ */
+EM_JS(void, web_offer_nudge, (int on), {
+   Module['webNudgePointer'] = on ? _web_nudge_pointer : null;
+});
 
 /* Listens to the page's pointer events, or stops listening where on is 0.
  * A point on the page becomes a screen pixel through the canvas's drawn
@@ -51,11 +66,13 @@ EM_JS(void, web_listen_pointer, (int on), {
 static int web_mouse_init(void)
 {
    web_listen_pointer(1);
+   web_offer_nudge(1);
    return 3;  /* buttons */
 }
 
 static void web_mouse_exit(void)
 {
+   web_offer_nudge(0);
    web_listen_pointer(0);
 }
 

@@ -1,7 +1,9 @@
 // The page's service worker: it keeps the page's files, one cache a build,
 // so that after one visit the page loads and plays with the network off.
-// A new build's worker fetches the new files, takes over and deletes the
-// old ones; the page reloads itself onto them if it has not started yet.
+// A new build's worker fetches the new files and waits: it takes over at
+// the next visit, once no page of the old build is open, or when a page
+// asks it to (Play again), and then deletes the old files. So a page and
+// its program always come from one build.
 'use strict';
 const BUILD = '@BUILD@';  // the version and a digest of the files, filled in by scripts/web.sh
 const CACHE = `swarm-${BUILD}`;
@@ -9,11 +11,16 @@ const FILES = ['./', 'index.html', 'swarm.js', 'swarm.wasm', 'swarm.svg', 'swarm
                'manifest.webmanifest'];
 
 // Fetches every file, past the browser's HTTP cache unless the server
-// confirms it, before this build takes over.
+// confirms it, before this build may take over.
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' }))))
-    .then(() => self.skipWaiting()));
+    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' })))));
+});
+
+// A page about to load afresh (Play again) asks the waiting build to take over.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take over')
+    self.skipWaiting();
 });
 
 // Drops the files of every other build, and serves the open pages at once.

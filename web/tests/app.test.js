@@ -1,7 +1,8 @@
 // The page as a web app, in each engine that can do each case: its loading
 // shown on a slow network and a click made meanwhile kept, its failures
-// said, offline play after one visit, a new version taking over, Chromium's
-// installability check, and the program's size.
+// said, offline play after one visit, a new version waiting for the next
+// visit or Play again, Chromium's installability check, and the program's
+// size.
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -29,6 +30,14 @@ function copy_of_page(change) {
 function rewrite(folder, file, edit) {
   const where = path.join(folder, file);
   fs.writeFileSync(where, edit(fs.readFileSync(where, 'utf8')));
+}
+
+// A copy of the page that says it is version "next", with a build of its own.
+function next_version() {
+  return copy_of_page((f) => {
+    rewrite(f, 'index.html', (text) => text.replace(/(<small id="version">)[^<]*/, '$1next'));
+    rewrite(f, 'sw.js', (text) => text.replace(/const BUILD = '[^']*'/, "const BUILD = 'next'"));
+  });
 }
 
 // Waits until the page's service worker holds it and has kept its files.
@@ -140,22 +149,70 @@ const CASES = [
     },
   },
   {
-    name: 'a new version served in place of the old one takes over the page',
+    name: 'a new version served during a visit waits: the page is never reloaded, and Play again brings it',
     async run(engine) {
-      const next = copy_of_page((f) => {
-        rewrite(f, 'index.html', (text) => text.replace(/(<small id="version">)[^<]*/, '$1next'));
-        rewrite(f, 'sw.js', (text) => text.replace(/const BUILD = '[^']*'/, "const BUILD = 'next'"));
-      });
+      const next = next_version();
       const page = await b.open(engine, PAGE);
       await wait_for_offline(page);
       const first = await page.evaluate(() => document.getElementById('version').textContent);
-      assert.notEqual(first, 'next', 'the first version already says next');
       page.server.root = next;
+      // A returning visit: the kept version shows, and finds the new one.
       await page.goto(page.base + 'index.html');
+      await b.wait_for_state(page, 'waiting');
+      await page.evaluate(() => { window.stayed = true; });
+      await page.wait_for(async () => !!(await navigator.serviceWorker.getRegistration()).waiting, 30000);
+      await sleep(1000);
+      const seen = await page.evaluate(() => ({ stayed: window.stayed, version: document.getElementById('version').textContent }));
+      assert.deepEqual(seen, { stayed: true, version: first }, 'the page was reloaded, or changed its version');
+      await b.start_with_click(page);
+      await page.key_down('Escape');
+      await page.key_up('Escape');
+      await b.wait_for_state(page, 'ended', 10000);
+      const again = await b.centre_of(page, '#again');
+      await page.click(again.x, again.y);
       await page.wait_for(() => document.getElementById('version')?.textContent === 'next' &&
         document.body.dataset.state === 'waiting', 30000);
-      const kept = await page.evaluate(() => caches.keys());
-      assert.deepEqual(kept, ['swarm-next'], 'the old version\'s files are still kept');
+      assert.deepEqual(await page.evaluate(() => caches.keys()), ['swarm-next'], 'the old version\'s files are still kept');
+      await b.start_with_click(page);
+      await page.close();
+    },
+  },
+  {
+    name: 'a new version found during a visit shows at the next visit',
+    // A tab of its own in the same browser: WebKitGTK's driver has one.
+    engines: ['chromium', 'firefox'],
+    async run(engine) {
+      const next = next_version();
+      const page = await b.open(engine, PAGE);
+      await wait_for_offline(page);
+      page.server.root = next;
+      await page.goto(page.base + 'index.html');
+      await page.wait_for(async () => !!(await navigator.serviceWorker.getRegistration()).waiting, 30000);
+      const later = await page.page.browser().newPage();
+      await page.page.close();
+      // The visitor comes back a while after the page closed, once the
+      // browser has let the waiting version take over.
+      await sleep(2000);
+      await later.goto(page.base + 'index.html');
+      await later.waitForFunction(() => document.body.dataset.state === 'waiting', { timeout: 30000 });
+      assert.equal(await later.evaluate(() => document.getElementById('version').textContent), 'next',
+        'the next visit shows the old version');
+      await later.close();
+      await page.close();
+    },
+  },
+  {
+    name: 'in a portal\'s frame without allow-same-origin, a program it cannot load is said, with a link to a tab of its own',
+    async run(engine) {
+      const folder = copy_of_page((f) => fs.rmSync(path.join(f, 'swarm-wasm.js')));
+      const page = await b.open(engine, folder, { portal: 'allow-scripts allow-popups', state: 'failed' });
+      const seen = await page.evaluate(() => ({
+        text: document.getElementById('notice').innerText,
+        link: document.querySelector('#failure a')?.href, target: document.querySelector('#failure a')?.target,
+      }));
+      assert.match(seen.text, /keeps it from loading the program/, `the page says: ${seen.text}`);
+      assert.equal(seen.link, page.base + 'index.html', 'the link does not lead to the page');
+      assert.equal(seen.target, '_blank', 'the link does not open a tab of its own');
       await page.close();
     },
   },

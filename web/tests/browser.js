@@ -4,7 +4,11 @@
 // so that only the answers cross over.
 'use strict';
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { PNG } = require('pngjs');
+const { serve } = require('../serve.js');
 
 const W = 800, H = 600;  // the field, pixels
 const BAR = 40;          // the page's bar under the field, CSS pixels, without a touch screen
@@ -12,14 +16,41 @@ const BAR = 40;          // the page's bar under the field, CSS pixels, without 
 // The page from folder root in engine (a launched engine), in a window
 // that shows the field at scale times its size (or of width by height),
 // once it is in state (waiting: loaded, the program waiting for the player);
-// with state null, a tab not yet sent anywhere.
-async function open(engine, root, { scale = 1, query = '', state = 'waiting', ...window } = {}) {
+// with state null, a tab not yet sent anywhere. With portal (a sandbox's
+// tokens), a game portal's page on another origin shows it in a sandboxed
+// frame filling the window, and the page's looks go into the frame.
+async function open(engine, root, { scale = 1, query = '', state = 'waiting', portal = null, ...window } = {}) {
   const page = await engine.open(root, { width: W * scale, height: H * scale + BAR, ...window });
   if (state) {
-    await page.goto(page.base + 'index.html' + query);
+    const address = page.base + 'index.html' + query;
+    if (portal === null)
+      await page.goto(address);
+    else
+      await enter_portal(page, address, portal);
     await wait_for_state(page, state);
   }
   return page;
+}
+
+// Shows address in a portal's frame with sandbox tokens: the portal's page
+// on a server of its own, a second origin, until the page closes.
+async function enter_portal(page, address, sandbox) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'swarm-portal-'));
+  fs.writeFileSync(path.join(folder, 'index.html'), `<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>a game portal</title><link rel="icon" href="data:,"></head>
+<body style="margin:0;background:#333">
+<iframe src="${address}" sandbox="${sandbox}" allow="fullscreen"
+        style="position:fixed;left:0;top:0;width:100%;height:100%;border:0"></iframe>
+</body></html>`);
+  const portal = await serve(folder, 0);
+  const close = page.close.bind(page);
+  page.close = async () => {
+    await close();
+    portal.stop();
+    fs.rmSync(folder, { recursive: true, force: true });
+  };
+  await page.goto(`http://127.0.0.1:${portal.address().port}/index.html`);
+  await page.enter_frame(page.base);
 }
 
 // Waits until the page's state is one of states (a word, or words apart).

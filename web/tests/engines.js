@@ -26,7 +26,7 @@ const MINIBROWSER = ['x86_64', 'aarch64', 'arm'].map((cpu) => `/usr/lib/${cpu}-l
 // Return is the main Enter, its Enter the keypad's.
 const WEBDRIVER_KEYS = {
   Enter: '\uE006', NumpadEnter: '\uE007', Escape: '\uE00C', Tab: '\uE004', ShiftLeft: '\uE008', Space: ' ',
-  KeyS: 's',
+  KeyS: 's', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015',
 };
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -36,6 +36,7 @@ class PuppeteerPage {
   constructor(engine, page, server) {
     this.engine = engine;
     this.page = page;
+    this.target = page;  // the page, or the frame in it that the tests look into
     this.server = server;
     this.base = `http://127.0.0.1:${server.address().port}/`;
     this.errors = [];
@@ -53,15 +54,31 @@ class PuppeteerPage {
   }
 
   goto(address) {
+    this.target = this.page;
     return this.page.goto(address);
   }
 
+  // From now on looks into the page's frame whose address starts with prefix.
+  async enter_frame(prefix) {
+    const deadline = Date.now() + 10000;
+    for (;;) {
+      const frame = this.page.frames().find((f) => f.url().startsWith(prefix));
+      if (frame) {
+        this.target = frame;
+        return;
+      }
+      if (Date.now() > deadline)
+        throw new Error(`no frame of ${prefix} in the page`);
+      await sleep(50);
+    }
+  }
+
   evaluate(fn, ...args) {
-    return this.page.evaluate(fn, ...args);
+    return this.target.evaluate(fn, ...args);
   }
 
   async wait_for(fn, timeout, ...args) {
-    await this.page.waitForFunction(fn, { timeout, polling: 50 }, ...args);
+    await this.target.waitForFunction(fn, { timeout, polling: 50 }, ...args);
   }
 
   move(x, y) {
@@ -145,13 +162,24 @@ class WebDriverPage {
 
   async goto(address) {
     await this.session.go(address);
-    // WebDriver has no console to listen to: the page's errors are caught in it.
-    await this.session.run(() => {
+    await this.catch_errors();
+  }
+
+  // WebDriver has no console to listen to: the page's errors are caught in it.
+  catch_errors() {
+    return this.session.run(() => {
       window.webErrors = [];
       window.addEventListener('error', (e) => window.webErrors.push(e.message));
       const error = console.error.bind(console);
       console.error = (...what) => { window.webErrors.push(what.join(' ')); error(...what); };
     }, []);
+  }
+
+  // From now on looks into the page's one frame (prefix: its address's start).
+  async enter_frame(prefix) {
+    await this.session.frame(await this.session.find('iframe'));
+    await this.wait_for((prefix) => location.href.startsWith(prefix), 10000, prefix);
+    await this.catch_errors();
   }
 
   evaluate(fn, ...args) {

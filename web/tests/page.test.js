@@ -1,8 +1,9 @@
 // The page as a player meets it, one table of cases run in each engine
 // (engines.js): the warning before the run, what starts it and what does
 // not, the swarm, the crosshair at the pointer however the field is
-// scaled, Enter and the keypad's Enter, the page's buttons by keyboard,
-// reduced motion, Escape, and a tab hidden and shown.
+// scaled, Enter and the keypad's Enter, the page's buttons and the arrows
+// by keyboard, reduced motion, Escape, a tab hidden and shown, and the
+// page in a game portal's sandboxed frame on another origin.
 // scripts/web.sh --test runs it with the page it built.
 'use strict';
 const assert = require('node:assert/strict');
@@ -13,6 +14,11 @@ const { ENGINES, launch, sleep } = require('./engines.js');
 const PAGE = process.env.SWARM_WEB_PAGE;
 const FEWEST_LIT = 3000;  // lit pixels a running field shows at least (300 squares of 36)
 const CALM_CHANGES = 3;   // palette changes a second at most, where reduced motion is asked for
+const STEER_SPEED = 250;  // field pixels a second a held arrow moves the mouse
+const PORTALS = {         // a portal's sandbox, with and without an origin of the page's own
+  'with allow-same-origin': 'allow-scripts allow-same-origin allow-pointer-lock allow-popups',
+  'without allow-same-origin': 'allow-scripts allow-pointer-lock allow-popups',
+};
 
 // The share of the field's lit colours that were not there before keys()
 // ran: a new palette brings nearly all new colours.
@@ -23,6 +29,43 @@ async function new_colours(page, keys) {
   await b.browser_frames(page);
   const now = (await b.look(page)).colours;
   return now.filter((c) => !before.has(c)).length / now.length;
+}
+
+// How the element with the focus is marked: its outline's style and width.
+function focus_mark(page) {
+  return page.evaluate(() => {
+    const focused = document.activeElement;
+    const style = getComputedStyle(focused);
+    return { id: focused.id || focused.tagName, style: style.outlineStyle, width: parseFloat(style.outlineWidth) };
+  });
+}
+
+// Presses Tab, with Shift where shift.
+async function tab(page, shift = false) {
+  if (shift) await page.key_down('ShiftLeft');
+  await page.key_down('Tab');
+  await page.key_up('Tab');
+  if (shift) await page.key_up('ShiftLeft');
+}
+
+// Holds keys (the last one pressed last, let go first) for about ms, and
+// gives how far the crosshair moved meanwhile, in field pixels a second of
+// the hold as the page timed it from keydown to keyup.
+async function steer(page, keys, ms) {
+  const from = await b.look(page);
+  await page.evaluate(() => {
+    window.held = {};
+    document.addEventListener('keydown', (e) => { if (e.code.startsWith('Arrow')) window.held.down = performance.now(); });
+    document.addEventListener('keyup', (e) => { if (e.code.startsWith('Arrow')) window.held.up = performance.now(); });
+  });
+  for (const key of keys) await page.key_down(key);
+  await sleep(ms);
+  for (const key of [...keys].reverse()) await page.key_up(key);
+  await b.more_passes(page, 3);
+  await b.browser_frames(page);
+  const to = await b.look(page);
+  const held = await page.evaluate(() => (window.held.up - window.held.down) / 1000);
+  return { x: (to.column - from.column) / held, y: (to.row - from.row) / held, from, to };
 }
 
 // How many times the crosshair's colour changed on the canvas over ms,
@@ -53,6 +96,12 @@ const CASES = [
         return { shown: getComputedStyle(n).display !== 'none', text: n.innerText };
       });
       assert.ok(notice.shown, 'the warning is not shown before the run');
+      const looks = await page.evaluate(() => {
+        const style = getComputedStyle(document.getElementById('field'));
+        return { cursor: style.cursor, edge: style.boxShadow };
+      });
+      assert.notEqual(looks.cursor, 'none', 'the pointer is hidden over the field before the run');
+      assert.notEqual(looks.edge, 'none', 'the field shows no edge before the run');
       assert.match(notice.text, /Photosensitivity warning/, 'the notice does not warn of the flashing');
       assert.match(notice.text, /Click the field, or press Space, to start/, 'the notice does not say how to start');
       assert.doesNotMatch(notice.text, /Loading/, 'the page still says it is loading');
@@ -87,20 +136,68 @@ const CASES = [
     },
   },
   {
-    name: 'Tab and Shift+Tab move between the controls and never start the run',
+    name: 'Tab and Shift+Tab move between the field and the controls, each marked, and never start the run',
     async run(page) {
-      const focused = [];
-      for (const shift of [false, false, true, false]) {
-        if (shift) await page.key_down('ShiftLeft');
-        await page.key_down('Tab');
-        await page.key_up('Tab');
-        if (shift) await page.key_up('ShiftLeft');
-        focused.push(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+      const stops = [];
+      for (const shift of [false, false, false, true]) {
+        await tab(page, shift);
+        stops.push(await focus_mark(page));
       }
+      const focused = stops.map((s) => s.id);
       await sleep(300);
       assert.equal(await b.passes(page), 0, `Tab started the run (the focus went ${focused.join(', ')})`);
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'waiting', 'the page left its waiting state');
-      assert.ok(focused.includes('fullscreen'), `Tab never reached the Full screen button: ${focused.join(', ')}`);
+      for (const id of ['field', 'start', 'fullscreen'])
+        assert.ok(focused.includes(id), `Tab never reached ${id}: ${focused.join(', ')}`);
+      // WebKitGTK's window under the tests' X display, with no window
+      // manager, never has the focus itself, so nothing in it matches :focus.
+      if (await page.evaluate(() => document.hasFocus())) {
+        const unmarked = stops.filter((s) => s.style === 'none' || !(s.width > 0)).map((s) => s.id);
+        assert.deepEqual(unmarked, [], 'these Tab stops show no focus mark');
+      }
+    },
+  },
+  {
+    name: 'Enter on the focused Start button starts the run',
+    async run(page) {
+      await page.evaluate(() => document.getElementById('start').focus());
+      await page.key_down('Enter');
+      await page.key_up('Enter');
+      await b.wait_for_passes(page, 5);
+    },
+  },
+  {
+    name: 'Space after Full screen is pressed with the mouse starts the run; the button says how to leave',
+    async run(page) {
+      const full = await b.centre_of(page, '#fullscreen');
+      await page.click(full.x, full.y);
+      await sleep(500);
+      const shown = await page.evaluate(() => ({
+        full: !!document.fullscreenElement, label: document.getElementById('fullscreen').textContent,
+      }));
+      assert.equal(shown.label, shown.full ? 'Leave full screen' : 'Full screen',
+        `the button says "${shown.label}" ${shown.full ? 'in' : 'out of'} full screen`);
+      await page.key_down('Space');
+      await page.key_up('Space');
+      await b.wait_for_passes(page, 5);
+      await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+    },
+  },
+  {
+    name: 'the arrow keys held steer the crosshair in field pixels, faster with Shift',
+    async run(page) {
+      await page.key_down('Space');
+      await page.key_up('Space');
+      await b.wait_for_passes(page, 5);
+      await b.bright_crosshair(page);
+      const right = await steer(page, ['ArrowRight'], 600);
+      assert.equal(right.to.row, right.from.row, 'the right arrow moved the crosshair up or down');
+      assert.ok(right.x > STEER_SPEED / 2 && right.x < STEER_SPEED * 1.5,
+        `the right arrow moved the crosshair ${right.x.toFixed(0)} pixels a second (from ${right.from.column} to ${right.to.column})`);
+      const up = await steer(page, ['ShiftLeft', 'ArrowUp'], 300);
+      assert.equal(up.to.column, up.from.column, 'Shift and the up arrow moved the crosshair sideways');
+      assert.ok(-up.y > right.x * 2,
+        `Shift and the up arrow moved it ${(-up.y).toFixed(0)} pixels a second, the arrow alone ${right.x.toFixed(0)}`);
     },
   },
   {
@@ -226,6 +323,7 @@ const CASES = [
       assert.match(shown.text, /The run has ended/, 'the page does not say the run ended');
       assert.match(shown.text, /to play again/, 'the page does not say how to play again');
       assert.ok(shown.again, 'no Play again button');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'again', 'Play again does not have the focus');
     },
   },
   {
@@ -249,6 +347,19 @@ const CASES = [
       assert.notEqual((await b.look(page)).hash, seen_before.hash, 'the field stands still after the tab shows again');
     },
   },
+  ...Object.entries(PORTALS).map(([what, sandbox]) => ({
+    name: `in a portal's sandboxed frame on another origin, ${what}, it plays, keys and all`,
+    open: { portal: sandbox },
+    async run(page) {
+      await b.start_with_click(page, 0, 300);
+      const enter = await new_colours(page, () => b.hold_key(page, 'Enter'));
+      assert.ok(enter > 0.5, `Enter held in the frame brought only ${(enter * 100).toFixed(0)}% new colours`);
+      await page.key_down('Escape');
+      await page.key_up('Escape');
+      await b.wait_for_state(page, 'ended', 10000);
+      assert.equal(await page.evaluate(() => document.body.dataset.status), '0', 'the run ended with another status');
+    },
+  })),
 ];
 
 for (const name of ENGINES) {

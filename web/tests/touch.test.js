@@ -1,8 +1,9 @@
-// The page on a touch screen: a phone upright and sideways and a tablet in
-// Chromium's mobile emulation, and a finger in Firefox and WebKitGTK where
-// their drivers can touch. A tap starts the run, a drag steers it, nothing
-// a finger does moves or leaves the page, and the touch controls stand for
-// Enter and Escape.
+// The page on a touch screen: a small phone upright and sideways and a
+// tablet in Chromium's mobile emulation, and a finger in Firefox and
+// WebKitGTK where their drivers can touch. Start stands in view, a tap
+// starts the run, a drag over the words scrolls them, a drag over the
+// field steers, nothing a finger does moves or leaves the page, and the
+// touch controls stand for Enter and Escape.
 'use strict';
 const assert = require('node:assert/strict');
 const { after, before, describe, test } = require('node:test');
@@ -11,8 +12,8 @@ const { ENGINES, launch, sleep } = require('./engines.js');
 
 const PAGE = process.env.SWARM_WEB_PAGE;
 const SCREENS = [
-  { name: 'a phone upright', width: 390, height: 844 },
-  { name: 'a phone sideways', width: 844, height: 390 },
+  { name: 'a small phone upright', width: 360, height: 640 },
+  { name: 'a small phone sideways', width: 740, height: 360 },
   { name: 'a tablet', width: 820, height: 1180 },
 ];
 const FINGER = 44;     // the least size of a control for a finger, CSS pixels
@@ -55,16 +56,57 @@ function where(page) {
   }));
 }
 
-// Asserts that the crosshair crosses within a pixel of field point x, y.
+// Asserts that the crosshair crosses within a pixel of field point x, y,
+// or within a CSS pixel where the field is shown smaller than 1:1 (a finger
+// lands on whole CSS pixels).
 async function crosshair_near(page, x, y, what) {
   await b.more_passes(page, 3);
   await b.browser_frames(page);
   const seen = await b.look(page);
-  assert.ok(Math.abs(seen.column - x) <= 1 && Math.abs(seen.row - y) <= 1,
+  const near = await page.evaluate((W) => Math.max(1, Math.ceil(W / document.getElementById('field').clientWidth)), b.W);
+  assert.ok(Math.abs(seen.column - x) <= near && Math.abs(seen.row - y) <= near,
     `${what}: the crosshair crossed at ${seen.column},${seen.row}, not at the finger's ${x},${y}`);
 }
 
+// Whether the element matching selector lies wholly in the window.
+function in_view(page, selector) {
+  return page.evaluate((selector) => {
+    const r = document.querySelector(selector).getBoundingClientRect();
+    return r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+  }, selector);
+}
+
 const PHONE_CASES = [
+  {
+    name: 'Start stands in view, large enough for a finger, and a tap on it starts the run',
+    async run(page) {
+      assert.ok(await in_view(page, '#start'), 'the Start button is out of view');
+      const start = await b.centre_of(page, '#start');
+      assert.ok(start.width >= FINGER && start.height >= FINGER,
+        `the Start button is ${start.width}x${start.height}, too small for a finger`);
+      await page.touch([[start.x, start.y]]);
+      await b.wait_for_passes(page, 5);
+    },
+  },
+  {
+    name: 'a drag over the words scrolls them where they overflow, and never starts the run',
+    async run(page) {
+      const words = await page.evaluate(() => {
+        const n = document.getElementById('notice');
+        const r = n.getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height, overflow: n.scrollHeight - n.clientHeight };
+      });
+      const x = words.left + words.width / 2;
+      await page.touch([[x, words.top + words.height * 0.8], [x, words.top + words.height * 0.6],
+        [x, words.top + words.height * 0.4], [x, words.top + words.height * 0.2]]);
+      await sleep(500);
+      assert.equal((await where(page)).state, 'waiting', 'a drag over the words started the run');
+      assert.equal(await b.passes(page), 0, 'the program ran after a drag over the words');
+      if (words.overflow > 0)
+        assert.ok(await page.evaluate(() => document.getElementById('notice').scrollTop > 0),
+          'the words are taller than the screen and did not scroll under the finger');
+    },
+  },
   {
     name: 'a tap starts the run, and the page says to tap',
     async run(page) {

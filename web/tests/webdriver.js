@@ -1,7 +1,7 @@
 // A W3C WebDriver client of the few calls the page's tests make, for
 // WebKitGTK, whose driver (WebKitWebDriver) speaks only WebDriver: start a
-// browser, open an address, run a script, send input actions, take a
-// screenshot, end.
+// browser, open an address, look into a frame, run a script, send input
+// actions, take a screenshot, end.
 'use strict';
 const { spawn } = require('node:child_process');
 const net = require('node:net');
@@ -83,6 +83,16 @@ class Session {
     if (result.error)
       throw new Error(`in the page: ${result.error}`);
     return result.value;
+  }
+
+  // The first element matching the CSS selector, as WebDriver refers to it.
+  find(selector) {
+    return this.call('POST', '/element', { using: 'css selector', value: selector });
+  }
+
+  // Sends what follows into the frame element (a reference find() gave).
+  frame(element) {
+    return this.call('POST', '/frame', { id: element });
   }
 
   actions(sources) {
