@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the swarm for the web: build-web/swarm-VERSION-web/, one folder
-# holding the page (index.html), the program (swarm.js, swarm.wasm), its
-# service worker, its web app manifest and icons, and
+# holding the page (index.html), the program (swarm.js, swarm.wasm, and
+# swarm-wasm.js for a frame that may not fetch), the clip worker and its
+# encoder, the service worker, the web app manifest and icons, and
 # build-web/swarm-VERSION-web.zip of it, the same bytes for the same commit.
 # The Allegro library's portable core is built once from Debian's source with
 # Emscripten, checked against the SHA-256 pinned in cmake/; the web
-# platform's drivers (web/allegro/) are built with the program.
+# platform's drivers (web/allegro/) are built with the program, and the
+# clip encoder with giflib's writer, from Debian's source pinned likewise.
 #   scripts/web.sh                 the page and its zip
 #   scripts/web.sh --serve [PORT]  the same, then serves the page on 127.0.0.1
 #   scripts/web.sh --test          the same, then tests it in Chromium, Firefox and WebKit
@@ -72,19 +74,31 @@ build_core() {
     rm -rf "$work"
 }
 
-# Builds the program into $out/DIR, with the tests' seams where test=ON.
+# Unpacks giflib's source into $deps/giflib, once, for the page's clip encoder.
+unpack_giflib() {
+    local sha tarball
+    read -r sha tarball <cmake/giflib.sha256
+    [ "$(cat "$deps/giflib/source.sha256" 2>/dev/null)" = "$sha" ] && return
+    rm -rf "$deps/giflib"
+    mkdir -p "$deps/giflib"
+    tar xzf "$deps/$tarball" -C "$deps/giflib" --strip-components=1
+    echo "$sha" >"$deps/giflib/source.sha256"
+}
+
+# Builds the program and the clip encoder into $out/DIR, with the tests'
+# seams where test=ON.
 build_program() {
     local dir=$1 test=$2
     program() {
         emcmake cmake -S . -B "$out/$dir" -DCMAKE_BUILD_TYPE=Release -DSWARM_ALLEGRO_PREFIX="$deps/allegro" \
-            -DSWARM_WEB_TEST="$test" -DSWARM_TESTS=OFF -DSWARM_BENCH=OFF &&
+            -DSWARM_GIFLIB_SOURCE="$deps/giflib" -DSWARM_WEB_TEST="$test" -DSWARM_TESTS=OFF -DSWARM_BENCH=OFF &&
             cmake --build "$out/$dir" -j "$jobs"
     }
     logged "$out/$dir.log" "building the program" program
 }
 
-page_files=(index.html swarm.js swarm.wasm swarm-wasm.js sw.js manifest.webmanifest swarm.svg swarm-192.png
-            swarm-512.png)
+page_files=(index.html swarm.js swarm.wasm swarm-wasm.js clip-worker.js clip-gif.js clip-gif.wasm sw.js
+            manifest.webmanifest swarm.svg swarm-192.png swarm-512.png)
 
 # Lays out the page from the program in $out/DIR, in folder PAGE: the
 # version and the program's size go into the page, and the version with a
@@ -94,22 +108,25 @@ lay_out() {
     local dir=$1 page=$2
     rm -rf "$page"
     mkdir -p "$page"
-    cp web/page/manifest.webmanifest data/swarm.svg data/swarm-192.png data/swarm-512.png \
-        "$out/$dir/swarm.js" "$out/$dir/swarm.wasm" "$page/"
+    cp web/page/manifest.webmanifest web/clip/clip-worker.js data/swarm.svg data/swarm-192.png \
+        data/swarm-512.png "$out/$dir/swarm.js" "$out/$dir/swarm.wasm" "$out/$dir/clip-gif.js" \
+        "$out/$dir/clip-gif.wasm" "$page/"
     sed -e "s/@VERSION@/$version/" -e "s/@WASM_BYTES@/$(stat -c %s "$page/swarm.wasm")/" \
         web/page/index.html >"$page/index.html"
     # The program's code as a script, for a page in a frame that may not
     # fetch its own files (a sandbox without allow-same-origin).
     { printf 'self.swarmWasm = "'; base64 -w0 "$page/swarm.wasm"; printf '";\n'; } >"$page/swarm-wasm.js"
     local digest
-    digest=$(cd "$page" && cat index.html swarm.js swarm.wasm manifest.webmanifest swarm.svg swarm-192.png \
-        swarm-512.png | sha256sum | cut -c1-12)
+    digest=$(cd "$page" && cat index.html swarm.js swarm.wasm clip-worker.js clip-gif.js clip-gif.wasm \
+        manifest.webmanifest swarm.svg swarm-192.png swarm-512.png | sha256sum | cut -c1-12)
     sed "s/@BUILD@/$version-$digest/" web/page/sw.js >"$page/sw.js"
 }
 
 mkdir -p "$deps"
 scripts/debian_source.sh allegro4.4 "$deps" cmake/allegro.sha256
+scripts/debian_source.sh giflib "$deps" cmake/giflib.sha256
 build_core
+unpack_giflib
 build_program program OFF
 version=$(sed -n 's/^project(swarm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=swarm-$version-web

@@ -7,8 +7,8 @@
 'use strict';
 const BUILD = '@BUILD@';  // the version and a digest of the files, filled in by scripts/web.sh
 const CACHE = `swarm-${BUILD}`;
-const FILES = ['./', 'index.html', 'swarm.js', 'swarm.wasm', 'swarm.svg', 'swarm-192.png', 'swarm-512.png',
-               'manifest.webmanifest'];
+const FILES = ['./', 'index.html', 'swarm.js', 'swarm.wasm', 'clip-worker.js', 'clip-gif.js', 'clip-gif.wasm',
+               'swarm.svg', 'swarm-192.png', 'swarm-512.png', 'manifest.webmanifest'];
 
 // Fetches every file, past the browser's HTTP cache unless the server
 // confirms it, before this build may take over.

@@ -7,13 +7,18 @@
 // scripts/web.sh --test runs it with the page it built.
 'use strict';
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
+const { parseGIF, decompressFrames } = require('gifuct-js');
 const b = require('./browser.js');
 const { ENGINES, launch, sleep } = require('./engines.js');
 
 const PAGE = process.env.SWARM_WEB_PAGE;
 const FEWEST_LIT = 3000;  // lit pixels a running field shows at least (300 squares of 36)
 const CALM_CHANGES = 3;   // palette changes a second at most, where reduced motion is asked for
+const CLIP_FRAMES = 50;   // frames a clip holds at least (five seconds at 25 a second, with room)
 const STEER_SPEED = 250;  // field pixels a second a held arrow moves the mouse
 const PORTALS = {         // a portal's sandbox, with and without an origin of the page's own
   'with allow-same-origin': 'allow-scripts allow-same-origin allow-pointer-lock allow-popups',
@@ -66,6 +71,45 @@ async function steer(page, keys, ms) {
   const to = await b.look(page);
   const held = await page.evaluate(() => (window.held.up - window.held.down) / 1000);
   return { x: (to.column - from.column) / held, y: (to.row - from.row) / held, from, to };
+}
+
+// Catches the clips the page hands over as downloads, in the page. Only
+// Chromium's downloads go to a folder of the test's own: elsewhere the
+// download itself is stood in for.
+function catch_clips(page) {
+  return page.evaluate((stand_in) => {
+    window.clips = [];
+    const make = URL.createObjectURL.bind(URL);
+    URL.createObjectURL = (blob) => {
+      if (blob.type === 'image/gif') window.clips.push(blob);
+      return make(blob);
+    };
+    if (stand_in) {
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () {
+        if (!this.download) click.call(this);
+      };
+    }
+  }, page.engine !== 'chromium');
+}
+
+// The first clip caught, its bytes.
+async function first_clip(page) {
+  await page.wait_for(() => window.clips.length > 0, 30000);
+  const text = await page.evaluate(async () => {
+    const bytes = new Uint8Array(await window.clips[0].arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(text, 'base64');
+}
+
+// A fingerprint of a run of palette indices, the same in the page and here.
+function fingerprint(indices) {
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < indices.length; i++) hash = Math.imul(hash ^ indices[i], 0x01000193) >>> 0;
+  return hash;
 }
 
 // How many times the crosshair's colour changed on the canvas over ms,
@@ -345,6 +389,63 @@ const CASES = [
       await b.more_passes(page, 5);
       await b.browser_frames(page);
       assert.notEqual((await b.look(page)).hash, seen_before.hash, 'the field stands still after the tab shows again');
+    },
+  },
+  {
+    name: 'Save clip gives the last seconds as a GIF of the field in its own palette, its flashing held down, the run going on',
+    async run(page) {
+      const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'swarm-clips-'));
+      if (page.engine === 'chromium') {
+        const cdp = await page.page.createCDPSession();
+        await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      }
+      await b.start_with_click(page, 0, 300);
+      await catch_clips(page);
+      await sleep(1500);
+      await page.key_down('Enter');
+      await sleep(2000);
+      await page.key_up('Enter');
+      await sleep(1000);
+      // The clip's last frame is the screen as it stands when Save clip is pressed.
+      await page.evaluate((source) => { window.fingerprint = eval(`(${source})`); }, fingerprint.toString());
+      const screen = await page.evaluate(() => {
+        document.getElementById('clip').click();
+        return window.fingerprint(Module.webViews.screen);
+      });
+      const bytes = await first_clip(page);
+      const gif = parseGIF(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+      const frames = decompressFrames(gif, true);
+      assert.deepEqual([gif.lsd.width, gif.lsd.height], [b.W, b.H], 'the clip is not the field\'s size');
+      assert.ok(frames.length >= CLIP_FRAMES, `the clip holds only ${frames.length} frames`);
+      assert.ok(frames.every((f) => f.dims.width === b.W && f.dims.height === b.H), 'a frame is not the whole field');
+      assert.equal(fingerprint(frames.at(-1).pixels), screen, 'the last frame is not the screen\'s indices');
+      // When each frame's colour table changes, in the clip's own time.
+      let at = 0, last = null;
+      const changes = [];
+      for (const f of frames) {
+        const table = f.colorTable.flat().join();
+        if (last !== null && table !== last) changes.push(at);
+        last = table;
+        at += f.delay;
+      }
+      const seconds = at / 1000;
+      assert.ok(seconds >= 4 && seconds <= 6, `the clip lasts ${seconds} s`);
+      assert.ok(changes.length >= 2, `the palette changed only ${changes.length} times in a clip with Enter held`);
+      const close = changes.slice(1).filter((t, i) => t - changes[i] < 330);
+      assert.deepEqual(close, [], `palette changes less than a third of a second apart, at ${changes.join(', ')} ms`);
+      await b.more_passes(page, 10);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'running', 'the run stopped');
+      if (page.engine === 'chromium') {
+        await page.wait_for(() => true, 1000);
+        const deadline = Date.now() + 10000;
+        let saved = [];
+        while (!(saved = fs.readdirSync(downloads).filter((f) => f.endsWith('.gif'))).length && Date.now() < deadline)
+          await sleep(100);
+        assert.equal(saved.length, 1, `the downloads folder holds ${fs.readdirSync(downloads).join(', ') || 'nothing'}`);
+        assert.match(saved[0], /^swarm-\d{8}-\d{6}\.gif$/, 'the clip\'s file name');
+        assert.ok(fs.readFileSync(path.join(downloads, saved[0])).equals(bytes), 'the file downloaded is not the clip');
+      }
+      fs.rmSync(downloads, { recursive: true, force: true });
     },
   },
   ...Object.entries(PORTALS).map(([what, sandbox]) => ({

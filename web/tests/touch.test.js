@@ -142,6 +142,34 @@ const PHONE_CASES = [
     },
   },
   {
+    name: 'Save clip stands in view and hands the share sheet a GIF file',
+    async run(page) {
+      await tap_start(page, 400, 300);
+      // The system's share sheet, stood in for: it takes what it is given.
+      await page.evaluate(() => {
+        window.shared = [];
+        navigator.canShare = (what) => !!(what && what.files && what.files.length);
+        navigator.share = async (what) => {
+          const f = what.files[0];
+          const head = new Uint8Array(await f.slice(0, 6).arrayBuffer());
+          window.shared.push({ name: f.name, type: f.type, size: f.size, head: String.fromCharCode(...head) });
+        };
+      });
+      await sleep(1000);
+      assert.ok(await in_view(page, '#clip'), 'Save clip is out of view');
+      const clip = await b.centre_of(page, '#clip');
+      assert.ok(clip.width >= FINGER && clip.height >= FINGER, `Save clip is ${clip.width}x${clip.height}, too small for a finger`);
+      await page.touch([[clip.x, clip.y]]);
+      await page.wait_for(() => window.shared.length > 0, 30000);
+      const [shared] = await page.evaluate(() => window.shared);
+      assert.match(shared.name, /^swarm-\d{8}-\d{6}\.gif$/, 'the file shared is not named as a clip');
+      assert.equal(shared.type, 'image/gif', 'the file shared is not a GIF');
+      assert.equal(shared.head, 'GIF89a', 'the file shared does not open as a GIF');
+      assert.ok(shared.size > 10000, `the clip shared is only ${shared.size} bytes`);
+      assert.equal((await where(page)).state, 'running', 'the run stopped');
+    },
+  },
+  {
     name: 'New palette held changes the colours, and End ends the run with status 0',
     async run(page) {
       // At the left edge no square falls back on a colour of its own.
