@@ -1,97 +1,142 @@
 // The page's clip worker. As the run goes on it keeps the last seconds of
-// the field, each frame encoded as it comes (gifframe.c, through giflib)
-// into a GIF frame of the field's own indices with the palette shown then
-// as its colour table. Asked for a clip, it lays the frames end to end into
-// one GIF, their palettes held to at most three changes a second, so that
-// a clip passed on never flashes faster than that.
+// the field, each frame squeezed as it comes into runs of one index, with
+// the palette shown then. Asked for a clip, it encodes the frames kept
+// (gifframe.c, through giflib) as GIF frames of the field's own indices,
+// each with its palette as its colour table, held to at most three changes
+// a second so that a clip passed on never flashes faster than that, and
+// lays them end to end into one looping GIF. The costly encoding happens
+// only then, so that keeping frames takes little from the run.
 //   page -> worker: { frame: Uint8Array indices, colours: Uint8Array RGB, width, height, at: ms }
 //                   { clip: true }
-//   worker -> page: { kept: true } once a frame is encoded; { clip: Blob or null }
+//   worker -> page: { kept: the frame's buffer, given back } once a frame is kept;
+//                   { clip: Blob or null }
 'use strict';
 importScripts('clip-gif.js');
 
 const KEEP_MS = 5000;  // how far back a clip reaches, ms
 const CALM_MS = 334;   // the least time between two palettes in a clip, ms
 const COLOURS = 768;   // a palette: 256 colours of R, G, B bytes
-// Where things stand in the encoder's one-frame GIF (no global colour table):
-const HEAD = 13;       // the header and screen descriptor, which every clip opens with
-const DELAY_AT = 4;    // in a frame's part, its delay in 1/100 s, little-endian, in its graphic control block
-const COLOURS_AT = 18; // in a frame's part, its colour table, after the control block (8) and image descriptor (10)
+const HEAD = 13;       // a GIF's header and screen descriptor, without a global colour table
+const LONGEST_RUN = 0x7FFF;  // a run's length in at most two bytes
 // The application extension that makes a GIF loop for ever.
-const LOOP = [0x21, 0xFF, 0x0B, ...'NETSCAPE2.0'].map((c) => (typeof c === 'string' ? c.charCodeAt(0) : c))
-  .concat([0x03, 0x01, 0x00, 0x00, 0x00]);
+const LOOP = [0x21, 0xFF, 0x0B, ...[...'NETSCAPE2.0'].map((c) => c.charCodeAt(0)), 0x03, 0x01, 0x00, 0x00, 0x00];
 
 let gif = null;        // the encoder, once loaded
-let room = 0, size = 0;  // the encoder's memory for one frame and its palette, and its size
-let head = null;       // the header and screen descriptor the encoder writes
-const frames = [];     // { at: ms, part: the frame from its control block to its last data block }
+let room = 0, room_size = 0;  // the encoder's memory for a frame and its palette, and its size
+const frames = [];     // { at: ms, width, height, runs, colours }, oldest first, the last KEEP_MS
+let scratch = new Uint8Array(0);  // room for squeezing a frame
 
 ClipGif().then((made) => { gif = made; });
 
-// Encodes a frame taken at time at and keeps it, dropping those older than a clip reaches.
-function keep({ frame, colours, width, height, at }) {
-  if (!gif || frame.length !== width * height || colours.length !== COLOURS)
-    return;
-  if (size !== frame.length + COLOURS) {
-    size = frame.length + COLOURS;
-    room = gif._clip_room(size);
+// The indices as runs of one value: the value, then the run's length in
+// one byte below 128, or in two with the first's top bit set.
+function squeeze(indices) {
+  if (scratch.length < indices.length * 3)
+    scratch = new Uint8Array(indices.length * 3);
+  let out = 0;
+  for (let i = 0; i < indices.length;) {
+    const value = indices[i];
+    let end = i + 1;
+    while (end < indices.length && indices[end] === value && end - i < LONGEST_RUN)
+      end++;
+    const length = end - i;
+    scratch[out++] = value;
+    if (length < 0x80) {
+      scratch[out++] = length;
+    } else {
+      scratch[out++] = 0x80 | (length >> 8);
+      scratch[out++] = length & 0xFF;
+    }
+    i = end;
   }
-  gif.HEAPU8.set(frame, room);
-  gif.HEAPU8.set(colours, room + frame.length);
-  const made = gif._clip_frame(room, width, height, room + frame.length);
-  if (!made)
+  return scratch.slice(0, out);
+}
+
+// Spreads runs back into indices from offset at in into.
+function spread(runs, into, at) {
+  for (let i = 0; i < runs.length;) {
+    const value = runs[i++];
+    let length = runs[i++];
+    if (length & 0x80)
+      length = ((length & 0x7F) << 8) | runs[i++];
+    into.fill(value, at, at + length);
+    at += length;
+  }
+}
+
+// Keeps a frame taken at time at, dropping those older than a clip reaches.
+function keep({ frame, colours, width, height, at }) {
+  if (frame.length !== width * height || colours.length !== COLOURS)
     return;
-  const bytes = gif.HEAPU8.subarray(gif._clip_made(), gif._clip_made() + made);
-  head = head || bytes.slice(0, HEAD);
-  frames.push({ at, part: bytes.slice(HEAD, made - 1) });  // less the trailer
-  while (frames.length && frames[0].at < at - KEEP_MS)
+  frames.push({ at, width, height, runs: squeeze(frame), colours });
+  while (frames[0].at < at - KEEP_MS)
     frames.shift();
 }
 
-// Whether two palettes are the same, from offsets a and b.
-function same(bytes, a, b) {
+// Whether two palettes are the same.
+function same(a, b) {
   for (let i = 0; i < COLOURS; i++)
-    if (bytes[a + i] !== bytes[b + i])
+    if (a[i] !== b[i])
       return false;
   return true;
 }
 
-// The frames kept as one looping GIF. Each frame shows until the next was
-// taken; a frame's palette replaces the one shown only once CALM_MS have
-// gone by since the last change, the latest one then.
+// Each frame's palette in the clip: a frame's own replaces the one shown
+// only once CALM_MS have gone by since the last change, the latest then.
+function held_palettes() {
+  let shown = null, shown_at = 0;
+  return frames.map((f) => {
+    if (!shown || (!same(f.colours, shown) && f.at - shown_at >= CALM_MS)) {
+      shown = f.colours;
+      shown_at = f.at;
+    }
+    return shown;
+  });
+}
+
+// One frame as a GIF part, from its control block to its last data block,
+// shown through colours for delay hundredths of a second; with the header
+// it was written under.
+function encode(f, colours, delay) {
+  const size = f.width * f.height;
+  if (room_size !== size + COLOURS) {
+    room_size = size + COLOURS;
+    room = gif._clip_room(room_size);
+  }
+  spread(f.runs, gif.HEAPU8, room);
+  gif.HEAPU8.set(colours, room + size);
+  const made = gif._clip_frame(room, f.width, f.height, room + size, delay);
+  if (!made)
+    throw new Error('the GIF encoder failed');
+  const bytes = gif.HEAPU8.subarray(gif._clip_made(), gif._clip_made() + made);
+  return { head: bytes.slice(0, HEAD), part: bytes.slice(HEAD, made - 1) };  // less the trailer
+}
+
+// The frames kept as one looping GIF, each shown until the next was taken;
+// null where there is none, or the encoder failed.
 function clip() {
-  if (!frames.length)
+  if (!gif || !frames.length)
     return null;
-  const length = HEAD + LOOP.length + frames.reduce((sum, f) => sum + f.part.length, 0) + 1;
-  const out = new Uint8Array(length);
-  out.set(head, 0);
-  out.set(LOOP, HEAD);
-  let at = HEAD + LOOP.length, shown = -1, shown_at = 0;
+  const palettes = held_palettes();
   const start = frames[0].at;
   const hundredths = (f) => Math.round((f.at - start) / 10);
-  frames.forEach((f, i) => {
-    out.set(f.part, at);
-    const delay = i + 1 < frames.length ? Math.max(2, hundredths(frames[i + 1]) - hundredths(f)) : 4;
-    out[at + DELAY_AT] = delay & 0xFF;
-    out[at + DELAY_AT + 1] = delay >> 8;
-    const colours = at + COLOURS_AT;
-    if (shown < 0 || (!same(out, colours, shown) && f.at - shown_at >= CALM_MS)) {
-      shown = colours;
-      shown_at = f.at;
-    } else {
-      out.copyWithin(colours, shown, shown + COLOURS);
-    }
-    at += f.part.length;
-  });
-  out[at] = 0x3B;  // the trailer
-  return new Blob([out], { type: 'image/gif' });
+  const parts = frames.map((f, i) => encode(f, palettes[i],
+    i + 1 < frames.length ? Math.max(2, hundredths(frames[i + 1]) - hundredths(f)) : 4));
+  return new Blob([parts[0].head, new Uint8Array(LOOP), ...parts.map((p) => p.part), new Uint8Array([0x3B])],
+    { type: 'image/gif' });
 }
 
 self.onmessage = (e) => {
   if (e.data.clip) {
-    self.postMessage({ clip: clip() });
+    let made = null;
+    try {
+      made = clip();
+    } catch (failure) {
+      console.warn(`No clip: ${failure.message}`);
+    }
+    self.postMessage({ clip: made });
   } else {
     keep(e.data);
-    self.postMessage({ kept: true });
+    self.postMessage({ kept: e.data.frame }, [e.data.frame.buffer]);
   }
 };

@@ -1,7 +1,7 @@
 /* The clip's encoder, run in the page's clip worker (clip-worker.js): one
  * 8-bit frame of the field, its palette indices as they stand, into a GIF
  * through giflib, built from Debian's source. Each frame is a GIF of its own
- * in memory: the worker keeps the part from its graphic control block to
+ * in memory: the worker takes the part from its graphic control block to
  * its last data block, and lays such parts end to end into the clip.
  */
 #include <emscripten.h>
@@ -9,8 +9,6 @@
 #include <string.h>
 
 #include "gif_lib.h"
-
-#define DELAY_CS 4  /* the frame's time on screen until the worker sets it, 1/100 s */
 
 static GifByteType *made;    /* the last frame's GIF */
 static size_t made_size;     /* its bytes */
@@ -40,13 +38,14 @@ EMSCRIPTEN_KEEPALIVE void *clip_room(int bytes)
 }
 
 /* Encodes the w by h indices at pixels, shown through the 256 colours at
- * rgb (R, G, B bytes each), as a one-frame GIF: a graphic control block,
- * the image with the colours as its own colour table, no global table.
- * Gives its size in bytes, its start at clip_made(), or 0 on a failure.
+ * rgb (R, G, B bytes each) for delay hundredths of a second, as a one-frame
+ * GIF: a graphic control block, the image with the colours as its own
+ * colour table, no global table. Gives its size in bytes, its start at
+ * clip_made(), or 0 on a failure.
  */
-EMSCRIPTEN_KEEPALIVE int clip_frame(const GifByteType *pixels, int w, int h, const GifByteType *rgb)
+EMSCRIPTEN_KEEPALIVE int clip_frame(const GifByteType *pixels, int w, int h, const GifByteType *rgb, int delay)
 {
-   GraphicsControlBlock control = { DISPOSAL_UNSPECIFIED, false, DELAY_CS, NO_TRANSPARENT_COLOR };
+   GraphicsControlBlock control = { DISPOSAL_UNSPECIFIED, false, delay, NO_TRANSPARENT_COLOR };
    GifByteType extension[4];
    ColorMapObject *colours = GifMakeMapObject(256, (const GifColorType *)rgb);
    int error, line, ok;

@@ -1,7 +1,7 @@
-// The page's benchmark (scripts/web.sh --bench). In each engine: the
-// program's loop passes and the browser's frames per second, against an
-// empty page's frames and a bare page that converts and draws one 8-bit
-// frame per browser frame (bare.html). In Chromium also the time each
+// The page's benchmark (scripts/web.sh --bench). In each engine, in turns:
+// the program's loop passes and the browser's frames per second, against
+// an empty page's frames and a plain page doing the same loop in JavaScript
+// alone (plain.html). In Chromium also the time each
 // browser frame spends in calcul, affiche and the canvas update, from its
 // own profiler. Prints a table; fails on nothing.
 // The optimiser inlines calcul and affiche into main, so the two are told
@@ -15,7 +15,8 @@ const puppeteer = require('puppeteer-core');
 const b = require('./browser.js');
 const { ENGINES, launch, sleep } = require('./engines.js');
 
-const SECONDS = Number(process.env.SWARM_WEB_BENCH_SECONDS || 10);  // each measurement's length
+const SECONDS = Number(process.env.SWARM_WEB_BENCH_SECONDS || 4);   // each measurement's length
+const ROUNDS = Number(process.env.SWARM_WEB_BENCH_ROUNDS || 3);     // the pages measured in turns, so many times
 const SAMPLE_US = 100;                                             // the profiler's sampling interval
 
 // Milliseconds of profile spent inside each named function, callees
@@ -64,10 +65,11 @@ async function profile(page, names) {
   return { seconds, frames: end.frames, passes: end.passes - start.passes, times: time_in(p, names) };
 }
 
-// Browser frames and loop passes a second on page over SECONDS.
+// Browser frames and loop passes a second on page over SECONDS: the
+// program's passes, or the plain page's.
 async function rates(page) {
   return page.evaluate((seconds) => new Promise((done) => {
-    const passes = () => (typeof Module === 'object' && Module._web_rests ? Module._web_rests() : 0);
+    const passes = () => (typeof Module === 'object' && Module._web_rests ? Module._web_rests() : window.plainPasses || 0);
     let frames = 0;
     const count = () => { frames++; requestAnimationFrame(count); };
     requestAnimationFrame(count);
@@ -87,38 +89,51 @@ function page_folder(html) {
 }
 
 const row = (what, value) => console.log(`${what.padEnd(50)} ${value}`);
+const range = (values, digits = 1) => {
+  const low = Math.min(...values).toFixed(digits), high = Math.max(...values).toFixed(digits);
+  return low === high ? low : `${low} to ${high}`;
+};
+const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
 
-// The rates in engine: the swarm running, an empty page, the bare page.
+// The rates in engine, in turns over ROUNDS: the swarm running, an empty
+// page, and the plain page (plain.html), each shown at 1000x750.
 async function engine_rates(name) {
   const engine = await launch(name);
   const empty = page_folder('<!DOCTYPE html><html><head><title>empty</title></head><body></body></html>');
-  const bare = page_folder(fs.readFileSync(path.join(__dirname, 'bare.html'), 'utf8'));
+  const plain = page_folder(fs.readFileSync(path.join(__dirname, 'plain.html'), 'utf8'));
+  const window = { width: 1000, height: 750 + 40 };
+  const seen = { swarm: [], empty: [], plain: [] };
   try {
-    const swarm_page = await b.open(engine, process.env.SWARM_WEB_PAGE);
-    await b.start_with_click(swarm_page);
-    await sleep(1000);
-    const swarm = await rates(swarm_page);
-    await swarm_page.close();
     const look = async (folder) => {
-      const page = await b.open(engine, folder, { state: null });
+      const page = await b.open(engine, folder, { state: null, ...window });
       await page.goto(page.base + 'index.html');
       await sleep(1000);
       const r = await rates(page);
       await page.close();
       return r;
     };
-    const nothing = await look(empty);
-    const yardstick = await look(bare);
-    console.log(`${name}, ${SECONDS} s each:`);
-    row('  swarm: loop passes per second', swarm.passes.toFixed(1));
-    row('  swarm: browser frames per second', swarm.frames.toFixed(1));
-    row('  empty page: browser frames per second', nothing.frames.toFixed(1));
-    row('  bare page: browser frames per second', yardstick.frames.toFixed(1));
-    row('  swarm\'s frames against the empty page\'s', (swarm.frames / nothing.frames).toFixed(2));
+    for (let round = 0; round < ROUNDS; round++) {
+      const swarm_page = await b.open(engine, process.env.SWARM_WEB_PAGE, window);
+      await b.start_with_click(swarm_page);
+      await sleep(1000);
+      seen.swarm.push(await rates(swarm_page));
+      await swarm_page.close();
+      seen.empty.push(await look(empty));
+      seen.plain.push(await look(plain));
+    }
+    const frames = (what) => seen[what].map((r) => r.frames);
+    console.log(`${name}, ${ROUNDS} rounds of ${SECONDS} s each, in turns:`);
+    row('  swarm: loop passes per second', range(seen.swarm.map((r) => r.passes)));
+    row('  plain page: loop passes per second', range(seen.plain.map((r) => r.passes)));
+    row('  swarm: browser frames per second', range(frames('swarm')));
+    row('  empty page: browser frames per second', range(frames('empty')));
+    row('  plain page: browser frames per second', range(frames('plain')));
+    row('  swarm\'s frames against the empty page\'s', (mean(frames('swarm')) / mean(frames('empty'))).toFixed(2));
+    row('  swarm\'s frames against the plain page\'s', (mean(frames('swarm')) / mean(frames('plain'))).toFixed(2));
   } finally {
     await engine.close();
     fs.rmSync(empty, { recursive: true });
-    fs.rmSync(bare, { recursive: true });
+    fs.rmSync(plain, { recursive: true });
   }
 }
 

@@ -36,10 +36,15 @@ async function new_colours(page, keys) {
   return now.filter((c) => !before.has(c)).length / now.length;
 }
 
-// How the element with the focus is marked: its outline's style and width.
+// How the element with the focus is marked: its outline's style and width,
+// or for the field, which must keep its canvas bare, the border drawn over it.
 function focus_mark(page) {
   return page.evaluate(() => {
     const focused = document.activeElement;
+    if (focused.id === 'field') {
+      const over = getComputedStyle(document.getElementById('frame'), '::after');
+      return { id: 'field', style: over.content === 'none' ? 'none' : over.borderTopStyle, width: parseFloat(over.borderTopWidth) };
+    }
     const style = getComputedStyle(focused);
     return { id: focused.id || focused.tagName, style: style.outlineStyle, width: parseFloat(style.outlineWidth) };
   });

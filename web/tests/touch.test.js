@@ -174,7 +174,8 @@ const PHONE_CASES = [
     async run(page) {
       // At the left edge no square falls back on a colour of its own.
       await tap_start(page, 0, 300);
-      for (const id of ['palette', 'end']) {
+      for (const id of ['palette', 'end', 'clip', 'fullscreen']) {
+        assert.ok(await in_view(page, '#' + id), `the ${id} control is out of view`);
         const c = await b.centre_of(page, '#' + id);
         assert.ok(c.width >= FINGER && c.height >= FINGER, `the ${id} control is ${c.width}x${c.height}, too small for a finger`);
       }
