@@ -85,6 +85,8 @@ const char *desk_name(Desk desk)
     return desk == Desk::full_screen ? "full_screen" : "window";
 }
 
+void PrintTo(Desk desk, std::ostream *os) { *os << desk_name(desk); }
+
 // swarm.exe running under Wine on a desktop of one kind, copied into the
 // program's folder with the library's configuration beside it.
 struct WineSession {
@@ -333,6 +335,8 @@ struct EscapeCase {
     const char *name;
     const char *keys;  // what xdotool sends
 };
+
+void PrintTo(const EscapeCase &c, std::ostream *os) { *os << c.name; }
 
 class EscapeUnderWine : public testing::TestWithParam<EscapeCase> {};
 
