@@ -50,6 +50,16 @@ function wait_for_offline(page) {
   }, 30000);
 }
 
+// Plays a run to its end with Escape, then presses Play again.
+async function play_then_again(page) {
+  await b.start_with_click(page);
+  await page.key_down('Escape');
+  await page.key_up('Escape');
+  await b.wait_for_state(page, 'ended', 10000);
+  const again = await b.centre_of(page, '#again');
+  await page.click(again.x, again.y);
+}
+
 // The page's words to the visitor, as shown.
 function notice_text(page) {
   return page.evaluate(() => document.getElementById('notice').innerText);
@@ -136,12 +146,7 @@ const CASES = [
       page.server.stop();
       await page.goto(page.base + 'index.html');
       await b.wait_for_state(page, 'waiting');
-      await b.start_with_click(page);
-      await page.key_down('Escape');
-      await page.key_up('Escape');
-      await b.wait_for_state(page, 'ended', 10000);
-      const again = await b.centre_of(page, '#again');
-      await page.click(again.x, again.y);
+      await play_then_again(page);
       await b.wait_for_state(page, 'loading waiting');
       await b.wait_for_state(page, 'waiting');
       await b.start_with_click(page);
@@ -162,14 +167,11 @@ const CASES = [
       await page.evaluate(() => { window.stayed = true; });
       await page.wait_for(async () => !!(await navigator.serviceWorker.getRegistration()).waiting, 30000);
       await sleep(1000);
-      const seen = await page.evaluate(() => ({ stayed: window.stayed, version: document.getElementById('version').textContent }));
+      const seen = await page.evaluate(() => ({
+        stayed: window.stayed, version: document.getElementById('version').textContent,
+      }));
       assert.deepEqual(seen, { stayed: true, version: first }, 'the page was reloaded, or changed its version');
-      await b.start_with_click(page);
-      await page.key_down('Escape');
-      await page.key_up('Escape');
-      await b.wait_for_state(page, 'ended', 10000);
-      const again = await b.centre_of(page, '#again');
-      await page.click(again.x, again.y);
+      await play_then_again(page);
       await page.wait_for(() => document.getElementById('version')?.textContent === 'next' &&
         document.body.dataset.state === 'waiting', 30000);
       assert.deepEqual(await page.evaluate(() => caches.keys()), ['swarm-next'], 'the old version\'s files are still kept');
