@@ -116,9 +116,9 @@ lay_out() {
     # The program's code as a script, for a page in a frame that may not
     # fetch its own files (a sandbox without allow-same-origin).
     { printf 'self.swarmWasm = "'; base64 -w0 "$page/swarm.wasm"; printf '";\n'; } >"$page/swarm-wasm.js"
-    local digest
-    digest=$(cd "$page" && cat index.html swarm.js swarm.wasm clip-worker.js clip-gif.js clip-gif.wasm \
-        manifest.webmanifest swarm.svg swarm-192.png swarm-512.png | sha256sum | cut -c1-12)
+    local digest f
+    digest=$(cd "$page" && for f in "${page_files[@]}"; do [ "$f" = sw.js ] || cat "$f"; done |
+        sha256sum | cut -c1-12)
     sed "s/@BUILD@/$version-$digest/" web/page/sw.js >"$page/sw.js"
 }
 

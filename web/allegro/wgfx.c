@@ -62,7 +62,8 @@ EM_JS(void, web_canvas_put, (const unsigned char *from, const uint32_t *palette,
    var canvas = Module['canvas'];
    var context = Module['webContext'];
    // The image and the views of the screen and the palette, made once: the
-   // program's memory does not grow, so the views stay valid.
+   // program's memory does not grow, so the views stay valid. The page's
+   // clip recorder reads the screen and the palette shown through them.
    var views = Module['webViews'];
    if (!views) {
       var made = new ImageData(w, h);

@@ -23,6 +23,7 @@ const LOOP = [0x21, 0xFF, 0x0B, ...[...'NETSCAPE2.0'].map((c) => c.charCodeAt(0)
 
 let gif = null;        // the encoder, once loaded
 let room = 0, room_size = 0;  // the encoder's memory for a frame and its palette, and its size
+let head = null;       // the header and screen descriptor the encoder writes
 const frames = [];     // { at: ms, width, height, runs, colours }, oldest first, the last KEEP_MS
 let scratch = new Uint8Array(0);  // room for squeezing a frame
 
@@ -95,8 +96,8 @@ function held_palettes() {
 }
 
 // One frame as a GIF part, from its control block to its last data block,
-// shown through colours for delay hundredths of a second; with the header
-// it was written under.
+// shown through colours for delay hundredths of a second. The header it was
+// written under, the same for every frame, is kept in head.
 function encode(f, colours, delay) {
   const size = f.width * f.height;
   if (room_size !== size + COLOURS) {
@@ -109,7 +110,8 @@ function encode(f, colours, delay) {
   if (!made)
     throw new Error('the GIF encoder failed');
   const bytes = gif.HEAPU8.subarray(gif._clip_made(), gif._clip_made() + made);
-  return { head: bytes.slice(0, HEAD), part: bytes.slice(HEAD, made - 1) };  // less the trailer
+  head = head || bytes.slice(0, HEAD);
+  return bytes.slice(HEAD, made - 1);  // less the trailer
 }
 
 // The frames kept as one looping GIF, each shown until the next was taken;
@@ -122,8 +124,7 @@ function clip() {
   const hundredths = (f) => Math.round((f.at - start) / 10);
   const parts = frames.map((f, i) => encode(f, palettes[i],
     i + 1 < frames.length ? Math.max(2, hundredths(frames[i + 1]) - hundredths(f)) : 4));
-  return new Blob([parts[0].head, new Uint8Array(LOOP), ...parts.map((p) => p.part), new Uint8Array([0x3B])],
-    { type: 'image/gif' });
+  return new Blob([head, new Uint8Array(LOOP), ...parts, new Uint8Array([0x3B])], { type: 'image/gif' });
 }
 
 self.onmessage = (e) => {

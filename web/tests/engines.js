@@ -60,17 +60,7 @@ class PuppeteerPage {
 
   // From now on looks into the page's frame whose address starts with prefix.
   async enter_frame(prefix) {
-    const deadline = Date.now() + 10000;
-    for (;;) {
-      const frame = this.page.frames().find((f) => f.url().startsWith(prefix));
-      if (frame) {
-        this.target = frame;
-        return;
-      }
-      if (Date.now() > deadline)
-        throw new Error(`no frame of ${prefix} in the page`);
-      await sleep(50);
-    }
+    this.target = await this.page.waitForFrame((f) => f.url().startsWith(prefix), { timeout: 10000 });
   }
 
   evaluate(fn, ...args) {
