@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "calm.h"
 #include "display.h"
 #include "endings.h"
 #include "frame.h"
@@ -69,6 +70,7 @@ static void demarrage()
         echec("Could not set an 800x600 graphics mode at 8 bits per pixel");
     confie_retour();
     presente_plein_ecran();
+    retiens_palettes();  // where the person's system asks for reduced motion
 }
 
 // Whether Escape went down at all since the last frame. A tap whose press
@@ -107,6 +109,7 @@ int main()
         rest(PAUSE_MS);
         if (key[KEY_ENTER])
             neonpal(gPal);
+        montre_palette_due();
     }
     // The library's shutdown lets go of its keyboard grab while a held
     // Escape still reads as down, and its input thread then releases that

@@ -128,6 +128,37 @@ std::vector<unsigned> screenshot(const std::string &display)
     return screen_corner(display, whole, whole).pixels;
 }
 
+ColourChanges colour_changes(const std::string &display, int x, int y, int ms)
+{
+    using Clock = std::chrono::steady_clock;
+    ColourChanges changes;
+    Onlooker look(display);
+    if (look.dpy == nullptr)
+        return changes;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    // A pixel that cannot be read counts as black.
+    const auto pixel = [&] {
+        const Picture p = area(look.dpy, DefaultRootWindow(look.dpy), x, y, 1, 1);
+        return p.pixels.empty() ? 0u : p.pixels[0];
+    };
+    unsigned seen = pixel();
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        const int since = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+        if (since >= ms)
+            return changes;
+        const unsigned colour = pixel();
+        const int gap = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last).count();
+        changes.longest_look = std::max(changes.longest_look, gap);
+        last = Clock::now();
+        if (colour != seen)
+            changes.at.push_back(since);
+        seen = colour;
+        pause_ms(2);
+    }
+}
+
 Picture screen_corner(const std::string &display, int width, int height)
 {
     Onlooker x(display);

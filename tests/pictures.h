@@ -23,6 +23,17 @@ struct WindowIdentity {
     std::vector<Picture> icons;       // _NET_WM_ICON's images, 0xAARRGGBB
 };
 
+// How one pixel's colour changed over a while: when, in milliseconds from
+// the start, and the longest time between two looks, which blurs each time.
+struct ColourChanges {
+    std::vector<int> at;
+    int longest_look = 0;
+};
+
+// Looks at the pixel at x, y of display as often as it can for ms
+// milliseconds and notes each change of its colour.
+ColourChanges colour_changes(const std::string &display, int x, int y, int ms);
+
 // The whole screen of display as 0xRRGGBB values, row by row; empty when it
 // cannot be read.
 std::vector<unsigned> screenshot(const std::string &display);

@@ -1,0 +1,63 @@
+// The palette's hold. The library installs a palette through its graphics
+// driver's set_palette; the hold takes that entry over. Where reduced
+// motion is asked for, a palette that comes less than a third of a second
+// after the last one shown is kept back, and the latest one kept is shown
+// when its turn comes. Otherwise every palette is shown at once, as before.
+// Start reading retiens_palettes().
+
+#include "calm.h"
+
+#include <allegro.h>
+#include <chrono>
+
+#include "motion.h"
+
+using Horloge = std::chrono::steady_clock;
+
+constexpr auto ECART_MIN = std::chrono::milliseconds(334);  // the least time between two palettes shown: three a second
+
+static void (*pose_palette)(const RGB *, int, int, int);  // the driver's own set_palette
+static PALETTE retenue;       // the latest palette kept back
+static bool en_attente;       // retenue waits to be shown
+static Horloge::time_point montree_le;  // when a palette was last shown
+
+// Shows the whole of pal now.
+static void montre(const RGB *pal)
+{
+    pose_palette(pal, 0, PAL_SIZE - 1, FALSE);
+    montree_le = Horloge::now();
+    en_attente = false;
+}
+
+// Whether a palette may be shown now.
+static bool a_son_tour()
+{
+    return !mouvement_reduit() || Horloge::now() - montree_le >= ECART_MIN;
+}
+
+// The driver's set_palette, as the library calls it: the range set is
+// merged into the palette kept back, which is shown now or kept for later.
+static void palette_retenue(const RGB *pal, int de, int a, int)
+{
+    if (!en_attente)
+        get_palette(retenue);
+    for (int i = de; i <= a; i++)
+        retenue[i] = pal[i];
+    en_attente = true;
+    if (a_son_tour())
+        montre(retenue);
+}
+
+void retiens_palettes()
+{
+    if (gfx_driver == nullptr || gfx_driver->set_palette == nullptr || pose_palette != nullptr)
+        return;
+    pose_palette = gfx_driver->set_palette;
+    gfx_driver->set_palette = palette_retenue;
+}
+
+void montre_palette_due()
+{
+    if (en_attente && a_son_tour())
+        montre(retenue);
+}
