@@ -1,14 +1,18 @@
 // The program's frame loop on a real display, timed: the period of a frame
 // over the 5 ms pause measured in the same run, with the mouse at the left
-// edge so that every particle searches, then again with Enter held.
-// Needs an X server; scripts/bench.sh runs it under Xvfb.
+// edge so that every particle searches, then again with Enter held, its
+// palettes going through the hold that reduced motion asks for.
+// Needs an X server; scripts/bench.sh runs it under Xvfb, with and without
+// a settings manager asking for reduced motion.
 
 #include <allegro.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "calm.h"
 #include "frame.h"
+#include "motion.h"
 #include "palette.h"
 #include "swarm.h"
 
@@ -43,6 +47,7 @@ int main()
         fprintf(stderr, "frame_period: %s\n", allegro_error);
         return 1;
     }
+    retiens_palettes();
     neonpal(gPal);
     BITMAP *tampon = create_bitmap(LARGEUR, HAUTEUR);
     initialisation();
@@ -59,9 +64,11 @@ int main()
         affiche(tampon);
         rest(PAUSE_MS);
         neonpal(gPal);
+        montre_palette_due();
     });
     double palette = mean_ms([] { neonpal(gPal); });
-    printf("mouse at (%d, %d), %d frames each\n", mouse_x, mouse_y, FRAMES);
+    printf("mouse at (%d, %d), %d frames each, reduced motion %s\n", mouse_x, mouse_y, FRAMES,
+           mouvement_reduit() ? "asked for" : "not asked for");
     printf("pause alone        %6.3f ms\n", pause);
     printf("frame              %6.3f ms  %.3f x pause\n", frame, frame / pause);
     printf("frame, Enter held  %6.3f ms  %.3f x pause\n", enter, enter / pause);

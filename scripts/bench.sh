@@ -14,8 +14,17 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 # Runs the frame loop built in folder $1 on a private X server.
+# The frame loop under Xvfb, then again beside xsettingsd asking for
+# reduced motion, which holds the palette shown with Enter.
 frame_period() {
     xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$1/bench/frame_period"
+    local settings
+    settings=$(mktemp)
+    echo "Gtk/EnableAnimations 0" >"$settings"
+    xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" sh -c \
+        'xsettingsd -c "$1" 2>/dev/null & manager=$!; sleep 1; "$2"; status=$?; kill $manager; exit $status' \
+        sh "$settings" "$1/bench/frame_period"
+    rm -f "$settings"
 }
 
 case "$*" in

@@ -40,9 +40,10 @@ case $mode in
     # wants a cookie. The X server's headers, autotools' runtime and perl,
     # to build the dummy driver again with a real driver's mode switch;
     # XDamage, for the start-up benchmark to see the first picture.
+    # xsettingsd, a desktop's settings manager, to ask for reduced motion.
     packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps openbox wmctrl weston xwayland
                desktop-file-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth
-               xserver-xorg-dev make perl libxdamage-dev) ;;
+               xserver-xorg-dev make perl libxdamage-dev xsettingsd) ;;
 esac
 case $mode in
 --windows | --windows-test)

@@ -14,7 +14,9 @@
 
 using Horloge = std::chrono::steady_clock;
 
-constexpr auto ECART_MIN = std::chrono::milliseconds(334);  // the least time between two palettes shown: three a second
+// The least time between two palettes shown: three a second, with room for
+// a frame's delay in reaching the screen, so that no second ever shows four.
+constexpr auto ECART_MIN = std::chrono::milliseconds(350);
 
 static void (*pose_palette)(const RGB *, int, int, int);  // the driver's own set_palette
 static PALETTE retenue;       // the latest palette kept back

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "session.h"
@@ -15,42 +14,8 @@
 
 namespace {
 
-constexpr int CALM_PER_SECOND = 3;  // the most palette changes a second with reduced motion
-constexpr int BUSY_PER_SECOND = 5;  // the least a busy machine shows without it
 constexpr int EXIT_MS = 3000;       // time allowed to quit after Escape
 constexpr int SETTLE_MS = 500;      // time allowed for the program to read a changed setting
-
-std::string listed(const ColourChanges &c)
-{
-    std::ostringstream out;
-    out << c.at.size() << " changes at";
-    for (int t : c.at)
-        out << " " << t;
-    out << " ms (looks up to " << c.longest_look << " ms apart)";
-    return out.str();
-}
-
-// Success when no second held more than three changes: every fourth change
-// comes a second or more after the first, less the blur of one look. At
-// least two must come, since the latest palette is still shown in its turn.
-testing::AssertionResult calm(const ColourChanges &c)
-{
-    if (c.at.size() < 2)
-        return testing::AssertionFailure() << "the palette stopped changing: " << listed(c);
-    for (size_t i = 0; i + CALM_PER_SECOND < c.at.size(); i++)
-        if (c.at[i + CALM_PER_SECOND] - c.at[i] < 1000 - c.longest_look)
-            return testing::AssertionFailure() << "more than " << CALM_PER_SECOND << " in a second: " << listed(c);
-    return testing::AssertionSuccess();
-}
-
-// Success when the palette changed as the specification's rate has it,
-// many times a second.
-testing::AssertionResult busy(const ColourChanges &c, int ms)
-{
-    if (static_cast<int>(c.at.size()) * 1000 < BUSY_PER_SECOND * ms)
-        return testing::AssertionFailure() << "held back with no reduced motion asked for: " << listed(c);
-    return testing::AssertionSuccess();
-}
 
 // The program on its own Xvfb, where a case puts a settings manager first.
 class Calm : public testing::Test {

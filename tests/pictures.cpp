@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <sstream>
 
 #include "xclient.h"
 
@@ -19,6 +20,8 @@ namespace {
 constexpr int LIT = 500;  // lit pixels that show the program drawing
 constexpr int FIELD_WIDTH = 800, FIELD_HEIGHT = 600;  // the program's field, pixels
 constexpr int SQUARE_AREA = 6 * 6;                   // pixels of one square
+constexpr int CALM_PER_SECOND = 3;  // the most palette changes a second with reduced motion
+constexpr int BUSY_PER_SECOND = 5;  // the least a busy machine shows without it
 
 // Appends image's pixels to pixels as 0xRRGGBB, row by row: straight from
 // its data where it holds 32-bit pixels, as every server here sends them,
@@ -157,6 +160,36 @@ ColourChanges colour_changes(const std::string &display, int x, int y, int ms)
         seen = colour;
         pause_ms(2);
     }
+}
+
+// The changes and their times, for a failure's message.
+static std::string listed(const ColourChanges &c)
+{
+    std::ostringstream out;
+    out << c.at.size() << " changes at";
+    for (int t : c.at)
+        out << " " << t;
+    out << " ms (looks up to " << c.longest_look << " ms apart)";
+    return out.str();
+}
+
+// Every fourth change must come a second or more after the first, less the
+// blur of one look.
+testing::AssertionResult calm(const ColourChanges &c)
+{
+    if (c.at.size() < 2)
+        return testing::AssertionFailure() << "the palette stopped changing: " << listed(c);
+    for (size_t i = 0; i + CALM_PER_SECOND < c.at.size(); i++)
+        if (c.at[i + CALM_PER_SECOND] - c.at[i] < 1000 - c.longest_look)
+            return testing::AssertionFailure() << "more than " << CALM_PER_SECOND << " in a second: " << listed(c);
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult busy(const ColourChanges &c, int ms)
+{
+    if (static_cast<int>(c.at.size()) * 1000 < BUSY_PER_SECOND * ms)
+        return testing::AssertionFailure() << "held back with no reduced motion asked for: " << listed(c);
+    return testing::AssertionSuccess();
 }
 
 Picture screen_corner(const std::string &display, int width, int height)

@@ -2,6 +2,7 @@
 // What the server shows and what the program's windows say of themselves,
 // read back through Xlib: screenshots, one window's picture, window icons.
 
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,15 @@ struct ColourChanges {
 // Looks at the pixel at x, y of display as often as it can for ms
 // milliseconds and notes each change of its colour.
 ColourChanges colour_changes(const std::string &display, int x, int y, int ms);
+
+// Success when no second held more than three of the changes, as where
+// reduced motion is asked for; at least two must come, since the latest
+// palette is still shown in its turn.
+testing::AssertionResult calm(const ColourChanges &changes);
+
+// Success when the changes came many times a second over ms milliseconds,
+// as where nothing holds the palette back.
+testing::AssertionResult busy(const ColourChanges &changes, int ms);
 
 // The whole screen of display as 0xRRGGBB values, row by row; empty when it
 // cannot be read.

@@ -1,5 +1,5 @@
 // The settings managers the reduced-motion tests run the program beside:
-// xsettingsd, a planted owner of the selection, and GNOME's daemon.
+// xsettingsd, and a planted owner of the selection.
 
 #include "settings.h"
 

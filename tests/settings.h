@@ -1,9 +1,8 @@
 #pragma once
 // The desktop's settings manager the program reads reduced motion from:
 // Debian's xsettingsd publishing Gtk/EnableAnimations from a file of the
-// test's, a client of the test's own that takes the manager's selection
-// and publishes whatever bytes a case needs, and GNOME's own settings
-// daemon, as a GNOME session publishes the setting.
+// test's, and a client of the test's own that takes the manager's selection
+// and publishes whatever bytes a case needs.
 
 #include <string>
 #include <sys/types.h>
@@ -51,33 +50,6 @@ public:
 private:
     struct _XDisplay *dpy_;
 };
-
-// GNOME's settings daemon's XSETTINGS plugin (gsd-xsettings) on x, in a
-// D-Bus session and a settings store of its own, under mutter as GNOME
-// runs it; stopped when the object dies.
-class GnomeSettings {
-public:
-    // Starts them; throws with the reason where the daemon does not take the
-    // selection within 20 s.
-    explicit GnomeSettings(const XServer &x);
-    ~GnomeSettings();
-    GnomeSettings(const GnomeSettings &) = delete;
-    GnomeSettings &operator=(const GnomeSettings &) = delete;
-
-    // Turns GNOME's "Reduce animation" on (true) or off, through gsettings
-    // as the settings panel does; true once the property shows it.
-    bool reduce_animation(bool on);
-
-private:
-    std::string display_;
-    std::string folder_;
-    std::vector<std::string> env_;
-    pid_t bus_ = -1;
-    std::vector<pid_t> pids_;
-};
-
-// Why GNOME's settings daemon cannot run here ("" when it can).
-std::string gnome_settings_unavailable();
 
 // The Gtk/EnableAnimations value the screen's settings manager on display
 // publishes now, or -1 where none does.

@@ -171,6 +171,20 @@ struct WineSession {
                " with " + std::to_string(field_squares(shot)) + " squares";
     }
 
+    // Where the field's top-left corner is on the screen.
+    std::pair<int, int> field_origin() const
+    {
+        Onlooker o(x->name());
+        std::vector<Window> windows;
+        if (o.dpy != nullptr)
+            find_titled(o.dpy, DefaultRootWindow(o.dpy), "swarm", windows);
+        int left = 0, top = 0;
+        Window child;
+        if (!windows.empty())
+            XTranslateCoordinates(o.dpy, windows[0], DefaultRootWindow(o.dpy), 0, 0, &left, &top, &child);
+        return {left, top};
+    }
+
     // Gives the window the X focus, without which Wine passes it no key.
     bool focus() const
     {
@@ -330,6 +344,64 @@ TEST_F(Input, EnterChangesThePalette)
         fresh += before.count(p) == 0;
     EXPECT_GT(fresh, 1000) << "pixels in colours not seen before Enter";
 }
+
+// "Show animations in Windows", which Wine keeps as one bit of
+// UserPreferencesMask in the prefix's registry, written there as the
+// settings panel does before the program starts. Wine reads it once a
+// process, so a change during the run is not seen here.
+void show_animations(bool on)
+{
+    const std::string mask = on ? "3000028012000000" : "3000028010000000";
+    ASSERT_EQ(std::system(("env -u DISPLAY wine reg add 'HKCU\\Control Panel\\Desktop' /v UserPreferencesMask "
+                           "/t REG_BINARY /d " + mask + " /f >/dev/null 2>&1").c_str()),
+              0)
+        << "wine reg add";
+    WinePrefix::end_wine_session();
+}
+
+struct AnimationCase {
+    const char *name;
+    bool on;
+};
+
+void PrintTo(const AnimationCase &c, std::ostream *os) { *os << c.name; }
+
+// Enter held with the setting each way, the palette counted by the
+// crosshair's colour as the X server shows it.
+class Animations : public Input, public testing::WithParamInterface<AnimationCase> {
+protected:
+    void SetUp() override
+    {
+        show_animations(GetParam().on);
+        Input::SetUp();
+    }
+
+    void TearDown() override
+    {
+        Input::TearDown();
+        session.reset();
+        show_animations(true);
+    }
+};
+
+TEST_P(Animations, OffHoldsTheFlashingToThreeChangesASecond)
+{
+    const std::pair<int, int> cross = settled_crossing();
+    ASSERT_GE(cross.first, 0) << "no crosshair";
+    const std::pair<int, int> origin = session->field_origin();
+    ASSERT_TRUE(session->x->xdotool("keydown Return"));
+    const ColourChanges seen = colour_changes(session->x->name(), origin.first + cross.first,
+                                              origin.second + cross.second, 3000);
+    session->x->xdotool("keyup Return");
+    if (GetParam().on)
+        EXPECT_TRUE(busy(seen, 3000)) << "with animations shown";
+    else
+        EXPECT_TRUE(calm(seen)) << "with animations turned off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Animations,
+                         testing::Values(AnimationCase{"shown", true}, AnimationCase{"off", false}),
+                         [](const testing::TestParamInfo<AnimationCase> &info) { return std::string(info.param.name); });
 
 struct EscapeCase {
     const char *name;
