@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the swarm for the web: build-web/swarm-VERSION-web/, one folder
-# holding the page (index.html), the program (swarm.js, swarm.wasm, and
+# holding the page (index.html, its styles and scripts), the program (swarm.js, swarm.wasm, and
 # swarm-wasm.js for a frame that may not fetch), the clip worker and its
 # encoder, the service worker, the web app manifest and icons, and
 # build-web/swarm-VERSION-web.zip of it, the same bytes for the same commit.
@@ -10,7 +10,8 @@
 # clip encoder with giflib's writer, from Debian's source pinned likewise.
 #   scripts/web.sh                 the page and its zip
 #   scripts/web.sh --serve [PORT]  the same, then serves the page on 127.0.0.1
-#   scripts/web.sh --test          the same, then tests it in Chromium, Firefox and WebKit
+#   scripts/web.sh --test          the same, then lints its scripts and tests it in Chromium,
+#                                  Firefox and WebKit
 #   scripts/web.sh --bench         the same, then times it in the three
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -97,8 +98,9 @@ build_program() {
     logged "$out/$dir.log" "building the program" program
 }
 
-page_files=(index.html swarm.js swarm.wasm swarm-wasm.js clip-worker.js clip-gif.js clip-gif.wasm sw.js
-            manifest.webmanifest swarm.svg swarm-192.png swarm-512.png)
+page_scripts=(page.js loading.js controls.js clip.js offline.js main.js)
+page_files=(index.html "${page_scripts[@]}" swarm.js swarm.wasm swarm-wasm.js clip-worker.js clip-gif.js
+            clip-gif.wasm sw.js manifest.webmanifest swarm.svg swarm-192.png swarm-512.png)
 
 # Lays out the page from the program in $out/DIR, in folder PAGE: the
 # version and the program's size go into the page, and the version with a
@@ -108,11 +110,12 @@ lay_out() {
     local dir=$1 page=$2
     rm -rf "$page"
     mkdir -p "$page"
-    cp web/page/manifest.webmanifest web/clip/clip-worker.js data/swarm.svg data/swarm-192.png \
-        data/swarm-512.png "$out/$dir/swarm.js" "$out/$dir/swarm.wasm" "$out/$dir/clip-gif.js" \
-        "$out/$dir/clip-gif.wasm" "$page/"
+    cp web/page/manifest.webmanifest "${page_scripts[@]/#/web/page/}" web/clip/clip-worker.js \
+        data/swarm.svg data/swarm-192.png data/swarm-512.png "$out/$dir/swarm.js" "$out/$dir/swarm.wasm" \
+        "$out/$dir/clip-gif.js" "$out/$dir/clip-gif.wasm" "$page/"
     sed -e "s/@VERSION@/$version/" -e "s/@WASM_BYTES@/$(stat -c %s "$page/swarm.wasm")/" \
         web/page/index.html >"$page/index.html"
+    python3 scripts/page_policy.py "$page/index.html"
     # The program's code as a script, for a page in a frame that may not
     # fetch its own files (a sandbox without allow-same-origin).
     { printf 'self.swarmWasm = "'; base64 -w0 "$page/swarm.wasm"; printf '";\n'; } >"$page/swarm-wasm.js"
@@ -144,11 +147,17 @@ serve)
 build) exit 0 ;;
 esac
 
-# The tests' build: seeded draws and a view of the screen; and the module
-# that drives the browser, as the lock file pins it.
+# The tests' build: seeded draws and a view of the screen; and the modules
+# that drive the browsers, lint the scripts and audit the page, as the lock
+# file pins them.
 build_program program-test ON
 lay_out program-test "$out/page-test"
-(cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
+(cd web && npm ci --no-audit --no-fund --loglevel=error)
+if [ $action = test ]; then
+    # Every script in web/ through ESLint, which must find nothing.
+    (cd web && npx eslint --max-warnings 0)
+    echo "web: ESLint found nothing in web/"
+fi
 export SWARM_WEB_PAGE=$out/$name SWARM_WEB_TEST_PAGE=$out/page-test
 
 # WebKitGTK's browser needs an X display: a private one for the run.

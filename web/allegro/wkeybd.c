@@ -1,9 +1,11 @@
 /* The web platform's keyboard driver: the page's key events, by the key's
  * place on the keyboard (KeyboardEvent.code) rather than its meaning, as the
- * library's scancodes are. The browser repeats a held key itself. A key
- * pressed while one of the page's own controls has the focus is the
- * control's; the page's controls can also hold a key down
- * (Module.webPressKey).
+ * library's scancodes are. The browser repeats a held key itself. Enter
+ * and Space pressed while one of the page's own controls has the focus are
+ * the control's; every other key still reaches the program, so that a
+ * keyboard can always steer and end the run. The page's controls can also
+ * hold a key down (Module.webPressKey). Every key held is let go when the
+ * page loses the focus or is hidden, since its keyup then goes elsewhere.
  */
 #include <emscripten/html5.h>
 #include <string.h>
@@ -102,10 +104,18 @@ EM_JS(int, web_control_focused, (void), {
           focused !== Module['canvas'];
 });
 
-/* A key went down or up: into key[] and, for a press, the key buffer. A
- * key on a focused control is the control's, which a button acts on as the
- * key comes up; its release still counts, so that no key stays down when
- * the focus moved while it was held.
+/* Whether a key belongs to a focused control: Enter and Space press a
+ * button, and nothing else does.
+ */
+static int control_key(int scancode)
+{
+   return scancode == KEY_ENTER || scancode == KEY_ENTER_PAD || scancode == KEY_SPACE;
+}
+
+/* A key went down or up: into key[] and, for a press, the key buffer. Enter
+ * or Space on a focused control is the control's, which a button acts on;
+ * its release still counts, so that no key stays down when the focus moved
+ * while it was held.
  */
 static EM_BOOL web_key(int type, const EmscriptenKeyboardEvent *e, void *data)
 {
@@ -114,7 +124,7 @@ static EM_BOOL web_key(int type, const EmscriptenKeyboardEvent *e, void *data)
 
    if (scancode == 0)
       return EM_FALSE;
-   if (web_control_focused()) {
+   if (control_key(scancode) && web_control_focused()) {
       if (type == EMSCRIPTEN_EVENT_KEYUP)
          _handle_key_release(scancode);
       return EM_FALSE;
@@ -141,6 +151,35 @@ EMSCRIPTEN_KEEPALIVE void web_press_key(const char *code, int down)
       _handle_key_release(scancode);
 }
 
+/* Lets go of every key held: the page lost the focus or was hidden, and
+ * their keyups will go elsewhere. A held Enter would otherwise go on
+ * flashing the picture with nothing held.
+ */
+EMSCRIPTEN_KEEPALIVE void web_release_keys(void)
+{
+   int scancode;
+
+   for (scancode = 1; scancode < KEY_MAX; scancode++)
+      if (key[scancode])
+         _handle_key_release(scancode);
+}
+
+/* Lets go of every key whenever the page's window loses the focus (the
+ * visitor clicked a portal's own page, another window, the browser's bar)
+ * or the page is hidden or left, where on is nonzero; stops where it is 0.
+ */
+EM_JS(void, web_watch_focus, (int on), {
+   var watch = Module['webFocusWatch'];
+   if (!watch) {
+      var release = function () { _web_release_keys(); };
+      watch = Module['webFocusWatch'] = { release: release, hidden: function () { if (document.hidden) release(); } };
+   }
+   var act = on ? 'addEventListener' : 'removeEventListener';
+   window[act]('blur', watch.release);
+   window[act]('pagehide', watch.release);
+   document[act]('visibilitychange', watch.hidden);
+});
+
 static char pressed[32];  /* the name of the key the page presses, for web_press_key */
 
 /* Gives the page Module.webPressKey(code, down) while the keyboard is
@@ -162,12 +201,14 @@ static int web_keyboard_init(void)
        emscripten_set_keyup_callback(page, NULL, EM_TRUE, web_key) != EMSCRIPTEN_RESULT_SUCCESS)
       return -1;
    web_offer_keys(1, pressed, sizeof(pressed));
+   web_watch_focus(1);
    return 0;
 }
 
 static void web_keyboard_exit(void)
 {
    web_offer_keys(0, pressed, sizeof(pressed));
+   web_watch_focus(0);
    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, NULL, EM_TRUE, NULL);
    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, NULL, EM_TRUE, NULL);
 }

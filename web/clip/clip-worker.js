@@ -4,9 +4,10 @@
 // (gifframe.c, through giflib) as GIF frames of the field's own indices,
 // each with its palette as its colour table, held to at most three changes
 // a second so that a clip passed on never flashes faster than that, and
-// lays them end to end into one looping GIF. The costly encoding happens
-// only then, so that keeping frames takes little from the run.
-//   page -> worker: { frame: Uint8Array indices, colours: Uint8Array RGB, width, height, at: ms }
+// lays them end to end into one looping GIF, 25 frames a second of play.
+// The costly encoding happens only then, a frame at a time, so that keeping
+// frames takes little from the run and goes on while a clip is made.
+//   page -> worker: { frame: Uint8Array indices, colours: Uint8Array RGB, width, height, at: ms of play }
 //                   { clip: true }
 //   worker -> page: { kept: the frame's buffer, given back } once a frame is kept;
 //                   { clip: Blob or null }
@@ -15,6 +16,7 @@ importScripts('clip-gif.js');
 
 const KEEP_MS = 5000;  // how far back a clip reaches, ms
 const CALM_MS = 334;   // the least time between two palettes in a clip, ms
+const PERIOD_MS = 40;  // the time between two frames of a clip, ms: 25 a second
 const COLOURS = 768;   // a palette: 256 colours of R, G, B bytes
 const HEAD = 13;       // a GIF's header and screen descriptor, without a global colour table
 const LONGEST_RUN = 0x7FFF;  // a run's length in at most two bytes
@@ -82,17 +84,47 @@ function same(a, b) {
   return true;
 }
 
-// Each frame's palette in the clip: a frame's own replaces the one shown
-// only once CALM_MS have gone by since the last change, the latest then.
-function held_palettes() {
+// The clip's frames from those kept: one every PERIOD_MS of play, back
+// from the last, each the latest kept at or before its time, so the last
+// is the screen at the press and a frame the browser drew fewer of shows
+// longer. Each with its time, and its palette: a frame's own replaces the
+// one shown only once CALM_MS have gone by since the last change.
+function on_grid(kept) {
+  const grid = [];
+  let i = kept.length - 1;
+  for (let at = kept[i].at; at >= kept[0].at; at -= PERIOD_MS) {
+    while (i > 0 && kept[i].at > at)
+      i--;
+    grid.unshift({ frame: kept[i], at });
+  }
   let shown = null, shown_at = 0;
-  return frames.map((f) => {
-    if (!shown || (!same(f.colours, shown) && f.at - shown_at >= CALM_MS)) {
-      shown = f.colours;
-      shown_at = f.at;
+  for (const g of grid) {
+    if (!shown || (!same(g.frame.colours, shown) && g.at - shown_at >= CALM_MS)) {
+      shown = g.frame.colours;
+      shown_at = g.at;
     }
-    return shown;
-  });
+    g.colours = shown;
+  }
+  return grid;
+}
+
+// The grid with each run of one frame under one palette made one frame of
+// the GIF, shown for as many periods.
+function runs_of(grid) {
+  const runs = [];
+  for (const g of grid) {
+    const last = runs[runs.length - 1];
+    if (last && last.frame === g.frame && last.colours === g.colours)
+      last.periods++;
+    else
+      runs.push({ frame: g.frame, colours: g.colours, periods: 1 });
+  }
+  return runs;
+}
+
+// A moment for the messages waiting: frames kept while a clip is made.
+function breathe() {
+  return new Promise((done) => setTimeout(done, 0));
 }
 
 // One frame as a GIF part, from its control block to its last data block,
@@ -114,28 +146,25 @@ function encode(f, colours, delay) {
   return bytes.slice(HEAD, made - 1);  // less the trailer
 }
 
-// The frames kept as one looping GIF, each shown until the next was taken;
-// null where there is none, or the encoder failed.
-function clip() {
+// The frames kept now as one looping GIF, 25 frames a second of play,
+// encoded a frame at a time; null where there is none.
+async function clip() {
   if (!gif || !frames.length)
     return null;
-  const palettes = held_palettes();
-  const start = frames[0].at;
-  const hundredths = (f) => Math.round((f.at - start) / 10);
-  const parts = frames.map((f, i) => encode(f, palettes[i],
-    i + 1 < frames.length ? Math.max(2, hundredths(frames[i + 1]) - hundredths(f)) : 4));
+  const parts = [];
+  for (const run of runs_of(on_grid(frames.slice()))) {
+    parts.push(encode(run.frame, run.colours, run.periods * PERIOD_MS / 10));
+    await breathe();
+  }
   return new Blob([head, new Uint8Array(LOOP), ...parts, new Uint8Array([0x3B])], { type: 'image/gif' });
 }
 
 self.onmessage = (e) => {
   if (e.data.clip) {
-    let made = null;
-    try {
-      made = clip();
-    } catch (failure) {
+    clip().catch((failure) => {
       console.warn(`No clip: ${failure.message}`);
-    }
-    self.postMessage({ clip: made });
+      return null;
+    }).then((made) => self.postMessage({ clip: made }));
   } else {
     keep(e.data);
     self.postMessage({ kept: e.data.frame }, [e.data.frame.buffer]);

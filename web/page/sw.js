@@ -3,12 +3,17 @@
 // A new build's worker fetches the new files and waits: it takes over at
 // the next visit, once no page of the old build is open, or when a page
 // asks it to (Play again), and then deletes the old files. So a page and
-// its program always come from one build.
+// its program always come from one build. A portal serves many uploads
+// from one host, each at a path of its own, all sharing the host's caches:
+// each build's cache carries its scope, and a worker deletes only its own
+// scope's older caches.
 'use strict';
 const BUILD = '@BUILD@';  // the version and a digest of the files, filled in by scripts/web.sh
-const CACHE = `swarm-${BUILD}`;
-const FILES = ['./', 'index.html', 'swarm.js', 'swarm.wasm', 'clip-worker.js', 'clip-gif.js', 'clip-gif.wasm',
-               'swarm.svg', 'swarm-192.png', 'swarm-512.png', 'manifest.webmanifest'];
+const SCOPE = self.registration.scope;  // where the page lives, the same for its every build
+const CACHE = `swarm-${BUILD} ${SCOPE}`;
+const FILES = ['./', 'index.html', 'page.js', 'loading.js', 'controls.js', 'clip.js', 'offline.js',
+               'main.js', 'swarm.js', 'swarm.wasm', 'clip-worker.js', 'clip-gif.js', 'clip-gif.wasm', 'swarm.svg',
+               'swarm-192.png', 'swarm-512.png', 'manifest.webmanifest'];
 
 // Fetches every file, past the browser's HTTP cache unless the server
 // confirms it, before this build may take over.
@@ -23,10 +28,11 @@ self.addEventListener('message', (event) => {
     self.skipWaiting();
 });
 
-// Drops the files of every other build, and serves the open pages at once.
+// Drops the files of this page's other builds, and serves the open pages at once.
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((name) => name.startsWith('swarm-') && name !== CACHE)
+    .then((names) => Promise.all(names.filter((name) => name.startsWith('swarm-') && name.endsWith(` ${SCOPE}`) &&
+                                                   name !== CACHE)
       .map((name) => caches.delete(name))))
     .then(() => self.clients.claim()));
 });

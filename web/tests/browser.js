@@ -101,7 +101,7 @@ async function wait_for_passes(page, n) {
   } catch (e) {
     const errors = await page.all_errors().catch(() => []);
     throw new Error(`the loop did not make ${n} passes (${await passes(page).catch(() => '?')} made); ` +
-      `the page reported: ${errors.join('; ') || 'nothing'}`);
+      `the page reported: ${errors.join('; ') || 'nothing'}`, { cause: e });
   }
 }
 

@@ -31,6 +31,15 @@ const WEBDRIVER_KEYS = {
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// Said as a console error in every page and frame, for the errors the tests
+// gather: whatever the page's Content-Security-Policy refused, which not
+// every engine writes to its console by itself.
+function report_refusals() {
+  document.addEventListener('securitypolicyviolation', (e) => {
+    console.error(`Refused by the page's policy: ${e.effectiveDirective} ${e.blockedURI || ''}`);
+  });
+}
+
 // A page in Chromium or Firefox, through puppeteer.
 class PuppeteerPage {
   constructor(engine, page, server) {
@@ -157,12 +166,13 @@ class WebDriverPage {
 
   // WebDriver has no console to listen to: the page's errors are caught in it.
   catch_errors() {
-    return this.session.run(() => {
+    const catching = () => {
       window.webErrors = [];
       window.addEventListener('error', (e) => window.webErrors.push(e.message));
       const error = console.error.bind(console);
       console.error = (...what) => { window.webErrors.push(what.join(' ')); error(...what); };
-    }, []);
+    };
+    return this.session.run(`() => { (${catching})(); (${report_refusals})(); }`, []);
   }
 
   // From now on looks into the page's one frame (prefix: its address's start).
@@ -266,6 +276,7 @@ async function launch(engine) {
       pages.clear();
       const server = await serve(root, 0);
       const page = await (await browser_for(reduced)).newPage();
+      await page.evaluateOnNewDocument(report_refusals);
       if (mobile)
         await page.emulate({
           userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +

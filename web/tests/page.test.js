@@ -2,8 +2,9 @@
 // (engines.js): the warning before the run, what starts it and what does
 // not, the swarm, the crosshair at the pointer however the field is
 // scaled, Enter and the keypad's Enter, the page's buttons and the arrows
-// by keyboard, reduced motion, Escape, a tab hidden and shown, and the
-// page in a game portal's sandboxed frame on another origin.
+// by keyboard, reduced motion, Escape, a tab hidden and shown, the page's
+// Content-Security-Policy, and the page in a game portal's sandboxed frame
+// on another origin.
 // scripts/web.sh --test runs it with the page it built.
 'use strict';
 const assert = require('node:assert/strict');
@@ -110,7 +111,7 @@ async function first_clip(page) {
   return Buffer.from(text, 'base64');
 }
 
-// A fingerprint of a run of palette indices, the same in the page and here.
+// A fingerprint of a run of palette indices.
 function fingerprint(indices) {
   let hash = 0x811c9dc5;
   for (let i = 0; i < indices.length; i++) hash = Math.imul(hash ^ indices[i], 0x01000193) >>> 0;
@@ -134,6 +135,23 @@ function palette_changes(page, x, ms) {
     };
     requestAnimationFrame(look);
   }), x, ms);
+}
+
+// A copy of the page with a script put back inline, and calls of eval and
+// new Function added to its own last script, each noting in the page
+// whether it ran.
+function planted_page() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'swarm-planted-'));
+  fs.cpSync(PAGE, folder, { recursive: true });
+  const index = path.join(folder, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('</body>',
+    '<script>window.planted = Object.assign(window.planted || {}, { inline: true });</script>\n</body>'));
+  fs.appendFileSync(path.join(folder, 'main.js'), `
+window.planted = window.planted || {};
+try { window.planted.eval = eval('1 + 1'); } catch (e) { window.planted.eval_refused = e.name; }
+try { window.planted.function = new Function('return 2')(); } catch (e) { window.planted.function_refused = e.name; }
+`);
+  return folder;
 }
 
 const CASES = [
@@ -411,12 +429,15 @@ const CASES = [
       await sleep(2000);
       await page.key_up('Enter');
       await sleep(1000);
-      // The clip's last frame is the screen as it stands when Save clip is pressed.
-      await page.evaluate((source) => { window.fingerprint = eval(`(${source})`); }, fingerprint.toString());
-      const screen = await page.evaluate(() => {
+      // The clip's last frame is the screen as it stands when Save clip is
+      // pressed: its indices, read in the same turn as the press.
+      const screen = fingerprint(Buffer.from(await page.evaluate(() => {
         document.getElementById('clip').click();
-        return window.fingerprint(Module.webViews.screen);
-      });
+        const bytes = Module.webViews.screen;
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return btoa(text);
+      }), 'base64'));
       const bytes = await first_clip(page);
       const gif = parseGIF(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
       const frames = decompressFrames(gif, true);
@@ -443,7 +464,7 @@ const CASES = [
       if (page.engine === 'chromium') {
         await page.wait_for(() => true, 1000);
         const deadline = Date.now() + 10000;
-        let saved = [];
+        let saved;
         while (!(saved = fs.readdirSync(downloads).filter((f) => f.endsWith('.gif'))).length && Date.now() < deadline)
           await sleep(100);
         assert.equal(saved.length, 1, `the downloads folder holds ${fs.readdirSync(downloads).join(', ') || 'nothing'}`);
@@ -451,6 +472,19 @@ const CASES = [
         assert.ok(fs.readFileSync(path.join(downloads, saved[0])).equals(bytes), 'the file downloaded is not the clip');
       }
       fs.rmSync(downloads, { recursive: true, force: true });
+    },
+  },
+  {
+    name: 'its policy refuses a script put back inline, eval and new Function, and the page still loads',
+    root: planted_page,
+    refusals: true,
+    async run(page) {
+      const planted = await page.evaluate(() => window.planted || {});
+      assert.equal(planted.inline, undefined, 'the inline script ran');
+      assert.equal(planted.eval, undefined, 'eval ran');
+      assert.equal(planted.eval_refused, 'EvalError', 'eval was not refused as the policy refuses it');
+      assert.equal(planted.function, undefined, 'new Function ran');
+      assert.equal(planted.function_refused, 'EvalError', 'new Function was not refused as the policy refuses it');
     },
   },
   ...Object.entries(PORTALS).map(([what, sandbox]) => ({
@@ -473,14 +507,19 @@ for (const name of ENGINES) {
     let engine;
     before(async () => { engine = await launch(name); });
     after(async () => { await engine.close(); });
-    // Each case on a page of its own, which reports no error.
+    // Each case on a page of its own, which reports no error but for the
+    // refusals a case plants on purpose.
     for (const c of CASES) {
       const skip = c.engines && !c.engines.includes(name) && `not in ${name}`;
       test(c.name, { skip }, async () => {
-        const page = await b.open(engine, PAGE, c.open);
+        const root = c.root ? c.root() : PAGE;
+        const page = await b.open(engine, root, c.open);
         await c.run(page);
-        await b.no_errors(page);
+        if (!c.refusals)
+          await b.no_errors(page);
         await page.close();
+        if (root !== PAGE)
+          fs.rmSync(root, { recursive: true, force: true });
       });
     }
   });

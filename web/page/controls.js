@@ -1,0 +1,195 @@
+// The page's controls: the touch screen's stand-ins for Enter and Escape,
+// Full screen, Play again, what starts the run, and the arrow keys'
+// steering for a visitor without a pointer.
+/* global Module, field, body, offline, state, start, control_focused, fit */
+/* exported touch_controls, full_screen_control, play_again_control, starters, steering, no_scrolling */
+'use strict';
+var TAP_SLOP = 10;      // how far a tap may move and still be a tap, CSS pixels
+var STEER_SPEED = 250;  // how fast a held arrow key moves the mouse, field pixels a second
+var STEER_FAST = 4;     // how many times faster with Shift
+var ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+
+// The touch controls under the field. New palette holds Enter down while
+// it is pressed, by finger or by its own Enter or Space; End presses
+// Escape. A key on a focused control is the control's, never the program's.
+function touch_controls() {
+  var palette = document.getElementById('palette');
+  var hold = function (down) {
+    if (state() === 'running' && Module.webPressKey)
+      Module.webPressKey('Enter', down);
+  };
+  palette.addEventListener('pointerdown', function (e) {
+    palette.setPointerCapture(e.pointerId);
+    hold(true);
+  });
+  ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function (kind) {
+    palette.addEventListener(kind, function () { hold(false); });
+  });
+  var presses = function (e) { return e.code === 'Enter' || e.code === 'Space' || e.code === 'NumpadEnter'; };
+  palette.addEventListener('keydown', function (e) {
+    if (presses(e) && !e.repeat) {
+      e.preventDefault();
+      hold(true);
+    }
+  });
+  palette.addEventListener('keyup', function (e) {
+    if (presses(e))
+      hold(false);
+  });
+  palette.addEventListener('blur', function () { hold(false); });
+  document.getElementById('end').addEventListener('click', function () {
+    if (state() === 'running' && Module.webPressKey)
+      Module.webPressKey('Escape', true);
+  });
+}
+
+// Full screen, where the browser and the frame the page is in allow it.
+// Pressed with a pointer, the keys go back to the field, so that Space
+// starts the run and the program's keys reach it.
+function full_screen_control() {
+  var full = document.getElementById('fullscreen');
+  var root = document.documentElement;
+  full.hidden = !(document.fullscreenEnabled && root.requestFullscreen);
+  full.addEventListener('click', function (e) {
+    try {
+      var asked = document.fullscreenElement ? document.exitFullscreen() : root.requestFullscreen();
+      if (asked && asked.catch)
+        asked.catch(function () {});
+    } catch {
+      // An older browser's refusal: the page stays as it is.
+    }
+    if (e.detail > 0 && state() !== 'ended' && state() !== 'failed')
+      field.focus({ focusVisible: false });
+  });
+  document.addEventListener('fullscreenchange', function () {
+    full.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+  });
+}
+
+// Play again: the page afresh from what the browser keeps, a new version's
+// where one has been fetched meanwhile, or is found by asking the browser
+// to look for one now: the browser's own checks may be held back for a
+// while after a visit.
+function play_again_control() {
+  var reload = function () { location.reload(); };
+  document.getElementById('again').addEventListener('click', function () {
+    if (!offline) {
+      reload();
+      return;
+    }
+    // Should the check or the new version not come, the kept one plays again.
+    setTimeout(reload, 3000);
+    var checked;
+    try {
+      checked = Promise.resolve(offline.update());
+    } catch {
+      checked = Promise.resolve();
+    }
+    checked.catch(function () {}).then(function () {
+      var next = offline.waiting || offline.installing;
+      if (!next) {
+        reload();
+        return;
+      }
+      navigator.serviceWorker.addEventListener('controllerchange', reload);
+      next.postMessage('take over');
+    });
+  });
+}
+
+// What starts the run: a press on the field or around it, a tap or a
+// click on the words (a drag over them scrolls them instead), the Start
+// button, or Space while no control has the focus. The starting key is the
+// page's and does not reach the program.
+function starters() {
+  var notice = document.getElementById('notice');
+  var down = null;  // where a pointer that may tap the words went down
+  document.getElementById('stage').addEventListener('pointerdown', function (e) {
+    if (e.pointerType === 'touch' && !body.classList.contains('touch')) {
+      body.classList.add('touch');
+      fit();
+    }
+    down = null;
+    if (!e.isPrimary || e.button !== 0)
+      return;
+    if (notice.contains(e.target))
+      down = { id: e.pointerId, x: e.clientX, y: e.clientY };
+    else
+      start(false);
+  });
+  notice.addEventListener('pointerup', function (e) {
+    if (down && down.id === e.pointerId && Math.abs(e.clientX - down.x) + Math.abs(e.clientY - down.y) <= TAP_SLOP)
+      start(false);
+    down = null;
+  });
+  notice.addEventListener('pointercancel', function () { down = null; });
+  document.getElementById('start').addEventListener('click', function (e) { start(e.detail === 0); });
+  document.addEventListener('keydown', function (e) {
+    if (e.code === 'Space' && !control_focused() && (state() === 'loading' || state() === 'waiting')) {
+      e.preventDefault();
+      start(true);
+    }
+  });
+  // No long press brings up a menu over the page.
+  document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+}
+
+// The arrow keys steer while the run goes on, whichever of the page's
+// controls has the focus, for a visitor without a pointer: a held arrow moves the program's mouse
+// STEER_SPEED field pixels a second, STEER_FAST times that with Shift. A
+// held key is a state, from its keydown to its keyup; the browser's
+// repeats change nothing.
+function steering() {
+  var held = {};                // the arrows down
+  var fast = false;             // Shift down
+  var last = null;              // the time of the last step while steering, ms
+  var left = { x: 0, y: 0 };    // the fraction of a pixel not moved yet
+  var step = function (now) {
+    var dx = 0, dy = 0;
+    Object.keys(held).forEach(function (code) {
+      dx += ARROWS[code][0];
+      dy += ARROWS[code][1];
+    });
+    if ((!dx && !dy) || state() !== 'running' || !Module.webNudgePointer) {
+      last = null;
+      return;
+    }
+    if (last !== null) {
+      var d = STEER_SPEED * (fast ? STEER_FAST : 1) * Math.min(now - last, 100) / 1000;
+      left.x += dx * d;
+      left.y += dy * d;
+      var mx = Math.trunc(left.x), my = Math.trunc(left.y);
+      left.x -= mx;
+      left.y -= my;
+      if (mx || my)
+        Module.webNudgePointer(mx, my);
+    }
+    last = now;
+    requestAnimationFrame(step);
+  };
+  document.addEventListener('keydown', function (e) {
+    fast = e.shiftKey;
+    if (!ARROWS[e.code] || held[e.code] || state() !== 'running')
+      return;
+    held[e.code] = true;
+    if (last === null) {
+      last = performance.now();
+      requestAnimationFrame(step);
+    }
+  });
+  document.addEventListener('keyup', function (e) {
+    fast = e.shiftKey;
+    delete held[e.code];
+  });
+  window.addEventListener('blur', function () { held = {}; });
+}
+
+// The arrow keys and Space never scroll the page, nor a portal's page the
+// swarm is framed in, whose words invite them: Space on a focused control
+// stays the control's.
+function no_scrolling() {
+  document.addEventListener('keydown', function (e) {
+    if (ARROWS[e.code] || (e.code === 'Space' && !control_focused()))
+      e.preventDefault();
+  });
+}

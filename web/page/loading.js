@@ -1,0 +1,144 @@
+// Loading the program and running it: its code fetched with the progress
+// shown (or from a script where a portal's frame forbids a fetch), its
+// runtime beside it, the start on the visitor's word, and the end.
+/* global field, body, state, set_state, fail, failure, opaque_origin, clip_recorder */
+/* exported load, start */
+'use strict';
+var start_wanted = null;  // a start asked for while the program loads: { by_key }
+var errors = [];          // what the program said on its error output
+
+// What a failed fetch of file means to the visitor, in parts as words()
+// takes them.
+function fetch_failure(file, status) {
+  if (location.protocol === 'file:')
+    return ['This page was opened as a file, and this browser does not let such a page load ' + file +
+      '. Serve the page\'s folder instead and open the address the server gives: ',
+    { code: 'scripts/web.sh --serve' }, ' from the swarm\'s source, or any static web server (for example ',
+    { code: 'python3 -m http.server' }, ' in the folder).'];
+  if (status)
+    return file + ' could not be fetched: the server answered ' + status + '. The page\'s folder ' +
+      'should hold it beside index.html.';
+  return file + ' could not be fetched: the network or the server is down. Reload the page to try again.';
+}
+
+// The program's code, fetched with its progress shown on the bar.
+function fetch_program() {
+  var bar = document.getElementById('progress');
+  var wasm_bytes = Number(bar.dataset.bytes);  // swarm.wasm's size, for where the server compresses it
+  return fetch('swarm.wasm').then(function (response) {
+    if (!response.ok)
+      throw failure(fetch_failure('swarm.wasm', response.status + ' ' + response.statusText));
+    // Where the server compresses the file, its length is not what arrives.
+    var total = response.headers.get('Content-Encoding') ? wasm_bytes
+      : Number(response.headers.get('Content-Length')) || wasm_bytes;
+    if (!response.body)
+      return response.arrayBuffer();
+    var reader = response.body.getReader(), parts = [], got = 0;
+    function next() {
+      return reader.read().then(function (part) {
+        if (part.done)
+          return new Blob(parts).arrayBuffer();
+        parts.push(part.value);
+        got += part.value.length;
+        bar.value = Math.min(got / total, 1);
+        return next();
+      });
+    }
+    return next();
+  }, function () {
+    throw failure(fetch_failure('swarm.wasm'));
+  });
+}
+
+// The program's code from its script form (swarm-wasm.js), for a page that
+// may not fetch its own files: a script needs no leave to load. Its
+// progress is not known.
+function script_program() {
+  document.getElementById('progress').removeAttribute('value');
+  return new Promise(function (done, refused) {
+    var script = document.createElement('script');
+    script.src = 'swarm-wasm.js';
+    script.onload = function () {
+      var text = atob(self.swarmWasm), bytes = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; i++)
+        bytes[i] = text.charCodeAt(i);
+      self.swarmWasm = null;
+      done(bytes.buffer);
+    };
+    script.onerror = function () {
+      refused(failure('The frame this page is shown in keeps it from loading the program.', location.href));
+    };
+    document.head.appendChild(script);
+  });
+}
+
+// Loads the program: its code and its runtime side by side, then waits for
+// the visitor, or starts at once where a start was asked for meanwhile.
+function load() {
+  if (typeof WebAssembly !== 'object') {
+    fail('This browser has no WebAssembly, which the swarm runs on. A current Firefox, Chrome, Edge ' +
+         'or Safari has it; so may this browser with its settings\' JavaScript options turned back on.');
+    return;
+  }
+  var code = opaque_origin() ? script_program() : fetch_program();
+  code.catch(function (e) { fail(e.parts || e.message, e.link); });
+  window.Module = {
+    canvas: field,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.error(text); errors.push(text); },
+    instantiateWasm: function (imports, receive) {
+      code.then(function (bytes) {
+        return WebAssembly.instantiate(bytes, imports);
+      }).then(function (made) {
+        receive(made.instance, made.module);
+      }, function (e) {
+        if (!(e instanceof Error && state() === 'failed'))
+          fail('This browser could not prepare the program (' + e + ').');
+      });
+      return {};
+    },
+    onRuntimeInitialized: function () {
+      set_state('waiting');
+      if (start_wanted)
+        start(start_wanted.by_key);
+    },
+    onAbort: function (what) {
+      fail('The program stopped: ' + (errors.pop() || what) + '.');
+    },
+    onExit: ended
+  };
+  var script = document.createElement('script');
+  script.src = 'swarm.js';
+  script.onerror = function () { fail(fetch_failure('swarm.js')); };
+  document.body.appendChild(script);
+}
+
+// The run: the program's main, which returns to the page at its first rest.
+// Asked for while loading, it starts once the program is ready. The field
+// takes the focus, marked as such where the run was started by a key.
+function start(by_key) {
+  if (state() === 'loading') {
+    start_wanted = { by_key: !!by_key };
+    document.getElementById('loading').textContent = 'Loading… the swarm starts as soon as it is ready.';
+    return;
+  }
+  if (state() !== 'waiting')
+    return;
+  set_state('running');
+  field.focus({ focusVisible: !!by_key });
+  window.Module.callMain([]);
+  if (clip_recorder)
+    clip_recorder();
+}
+
+// The program ended with status: 0 is Escape, anything else a failure.
+// Play again takes the focus, so that a key plays again.
+function ended(status) {
+  body.dataset.status = status;
+  if (status !== 0) {
+    fail('The program ended with status ' + status + (errors.length ? ': ' + errors.pop() : '') + '.');
+    return;
+  }
+  set_state('ended');
+  document.getElementById('again').focus();
+}
