@@ -32,19 +32,36 @@ function rewrite(folder, file, edit) {
   fs.writeFileSync(where, edit(fs.readFileSync(where, 'utf8')));
 }
 
+// Makes the page in folder say it is version name, with a build of its own.
+function call_version(folder, name) {
+  rewrite(folder, 'index.html', (text) => text.replace(/(<small id="version">)[^<]*/, `$1${name}`));
+  rewrite(folder, 'sw.js', (text) => text.replace(/const BUILD = '[^']*'/, `const BUILD = '${name}'`));
+}
+
 // A copy of the page that says it is version "next", with a build of its own.
 function next_version() {
-  return copy_of_page((f) => {
-    rewrite(f, 'index.html', (text) => text.replace(/(<small id="version">)[^<]*/, '$1next'));
-    rewrite(f, 'sw.js', (text) => text.replace(/const BUILD = '[^']*'/, "const BUILD = 'next'"));
+  return copy_of_page((f) => call_version(f, 'next'));
+}
+
+// A portal's host: two uploads of the page at two paths, builds one and two.
+function two_uploads() {
+  return copy_of_page((host) => {
+    for (const upload of ['one', 'two']) {
+      fs.mkdirSync(path.join(host, upload));
+      for (const file of fs.readdirSync(host).filter((f) => f !== 'one' && f !== 'two'))
+        fs.copyFileSync(path.join(host, file), path.join(host, upload, file));
+      call_version(path.join(host, upload), upload);
+    }
   });
 }
 
-// Waits until the page's service worker holds it and has kept its files.
+// Waits until the page's service worker holds it and has kept its files,
+// in the cache of the page's own place.
 function wait_for_offline(page) {
   return page.wait_for(async () => {
-    if (!navigator.serviceWorker.controller) return false;
-    const names = await caches.keys();
+    const held = await navigator.serviceWorker.getRegistration();
+    if (!navigator.serviceWorker.controller || !held) return false;
+    const names = (await caches.keys()).filter((name) => name.endsWith(` ${held.scope}`));
     const kept = names.length ? await (await caches.open(names[0])).keys() : [];
     return kept.length >= 8;
   }, 30000);
@@ -174,8 +191,42 @@ const CASES = [
       await play_then_again(page);
       await page.wait_for(() => document.getElementById('version')?.textContent === 'next' &&
         document.body.dataset.state === 'waiting', 30000);
-      assert.deepEqual(await page.evaluate(() => caches.keys()), ['swarm-next'], 'the old version\'s files are still kept');
+      assert.deepEqual(await page.evaluate(() => caches.keys()), [`swarm-next ${page.base}`],
+        'the old version\'s files are still kept');
       await b.start_with_click(page);
+      await page.close();
+    },
+  },
+  {
+    name: 'Play again right after a new version went up brings it',
+    async run(engine) {
+      const next = next_version();
+      const page = await b.open(engine, PAGE);
+      await wait_for_offline(page);
+      page.server.root = next;
+      await play_then_again(page);
+      await page.wait_for(() => document.getElementById('version')?.textContent === 'next' &&
+        document.body.dataset.state === 'waiting', 30000);
+      await page.close();
+    },
+  },
+  {
+    name: 'two uploads at two paths of one portal host each play offline after one visit each',
+    async run(engine) {
+      const host = two_uploads();
+      const page = await b.open(engine, host, { state: null });
+      for (const upload of ['one', 'two']) {
+        await page.goto(`${page.base}${upload}/index.html`);
+        await b.wait_for_state(page, 'waiting');
+        await wait_for_offline(page);
+      }
+      page.server.stop();
+      for (const upload of ['one', 'two']) {
+        await page.goto(`${page.base}${upload}/index.html`);
+        await page.wait_for(() => document.body?.dataset.state === 'waiting', 30000);
+        assert.equal(await page.evaluate(() => document.getElementById('version').textContent), upload,
+          `the upload at /${upload}/ shows another`);
+      }
       await page.close();
     },
   },

@@ -18,29 +18,33 @@ const BAR = 40;          // the page's bar under the field, CSS pixels, without 
 // once it is in state (waiting: loaded, the program waiting for the player);
 // with state null, a tab not yet sent anywhere. With portal (a sandbox's
 // tokens), a game portal's page on another origin shows it in a sandboxed
-// frame filling the window, and the page's looks go into the frame.
-async function open(engine, root, { scale = 1, query = '', state = 'waiting', portal = null, ...window } = {}) {
+// frame filling the window, and the page's looks go into the frame; with
+// portal_height, the portal's page is that many CSS pixels tall, the frame
+// at its top.
+async function open(engine, root, { scale = 1, query = '', state = 'waiting', portal = null, portal_height = 0,
+  ...window } = {}) {
   const page = await engine.open(root, { width: W * scale, height: H * scale + BAR, ...window });
   if (state) {
     const address = page.base + 'index.html' + query;
     if (portal === null)
       await page.goto(address);
     else
-      await enter_portal(page, address, portal);
+      await enter_portal(page, address, portal, portal_height);
     await wait_for_state(page, state);
   }
   return page;
 }
 
 // Shows address in a portal's frame with sandbox tokens: the portal's page
-// on a server of its own, a second origin, until the page closes.
-async function enter_portal(page, address, sandbox) {
+// on a server of its own, a second origin, until the page closes; height
+// CSS pixels tall where given, the frame at its top, else the frame filling it.
+async function enter_portal(page, address, sandbox, height) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'swarm-portal-'));
   fs.writeFileSync(path.join(folder, 'index.html'), `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>a game portal</title><link rel="icon" href="data:,"></head>
-<body style="margin:0;background:#333">
+<body style="margin:0;background:#333${height ? `;height:${height}px` : ''}">
 <iframe src="${address}" sandbox="${sandbox}" allow="fullscreen"
-        style="position:fixed;left:0;top:0;width:100%;height:100%;border:0"></iframe>
+        style="position:${height ? 'absolute' : 'fixed'};left:0;top:0;width:100%;height:${height ? '100vh' : '100%'};border:0"></iframe>
 </body></html>`);
   const portal = await serve(folder, 0);
   const close = page.close.bind(page);

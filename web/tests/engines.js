@@ -76,6 +76,17 @@ class PuppeteerPage {
     return this.target.evaluate(fn, ...args);
   }
 
+  // Runs the function whose source is source where the tests look, with no
+  // arguments: for a function that carries a whole library inside it.
+  evaluate_source(source) {
+    return this.target.evaluate(`(${source})()`);
+  }
+
+  // Runs fn in the top page, around the frame the tests look into.
+  in_top(fn, ...args) {
+    return this.page.evaluate(fn, ...args);
+  }
+
   async wait_for(fn, timeout, ...args) {
     await this.target.waitForFunction(fn, { timeout, polling: 50 }, ...args);
   }
@@ -186,6 +197,20 @@ class WebDriverPage {
     return this.session.run(fn.toString(), args);
   }
 
+  evaluate_source(source) {
+    return this.session.run(source, []);
+  }
+
+  // Runs fn in the top page, then looks into the page's one frame again.
+  async in_top(fn, ...args) {
+    await this.session.frame(null);
+    try {
+      return await this.session.run(fn.toString(), args);
+    } finally {
+      await this.session.frame(await this.session.find('iframe'));
+    }
+  }
+
   async wait_for(fn, timeout, ...args) {
     const deadline = Date.now() + timeout;
     while (!(await this.evaluate(fn, ...args))) {
@@ -270,8 +295,10 @@ async function launch(engine) {
     browser,
     // The page served from folder root, in a window of width by height CSS
     // pixels; mobile: a phone's touch screen at three device pixels a CSS
-    // pixel (Chromium's emulation); reduced: the system asks for reduced motion.
-    async open(root, { width, height, mobile = false, reduced = false }) {
+    // pixel (Chromium's emulation); touch: a computer's window with a touch
+    // screen beside its mouse (Chromium's); reduced: the system asks for
+    // reduced motion.
+    async open(root, { width, height, mobile = false, touch = false, reduced = false }) {
       await Promise.all([...pages].map((page) => page.close()));
       pages.clear();
       const server = await serve(root, 0);
@@ -284,7 +311,7 @@ async function launch(engine) {
           viewport: { width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
         });
       else
-        await page.setViewport({ width, height });
+        await page.setViewport({ width, height, hasTouch: touch });
       if (reduced && engine === 'chromium')
         await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
       const opened = new PuppeteerPage(engine, page, server);
@@ -318,9 +345,9 @@ async function launch_webkit() {
   };
   return {
     engine: 'webkit',
-    async open(root, { width, height, mobile = false, reduced = false }) {
-      if (mobile)
-        throw new Error('WebKitGTK has no phone emulation');
+    async open(root, { width, height, mobile = false, touch = false, reduced = false }) {
+      if (mobile || touch)
+        throw new Error('WebKitGTK has no touch emulation');
       // The driver runs one session at a time.
       for (const page of pages)
         await page.close();

@@ -20,6 +20,7 @@ const PAGE = process.env.SWARM_WEB_PAGE;
 const FEWEST_LIT = 3000;  // lit pixels a running field shows at least (300 squares of 36)
 const CALM_CHANGES = 3;   // palette changes a second at most, where reduced motion is asked for
 const CLIP_FRAMES = 50;   // frames a clip holds at least (five seconds at 25 a second, with room)
+const CLIP_PERIOD = 40;   // ms a clip's frame shows, or a whole number of times that
 const STEER_SPEED = 250;  // field pixels a second a held arrow moves the mouse
 const PORTALS = {         // a portal's sandbox, with and without an origin of the page's own
   'with allow-same-origin': 'allow-scripts allow-same-origin allow-pointer-lock allow-popups',
@@ -445,6 +446,8 @@ const CASES = [
       assert.ok(frames.length >= CLIP_FRAMES, `the clip holds only ${frames.length} frames`);
       assert.ok(frames.every((f) => f.dims.width === b.W && f.dims.height === b.H), 'a frame is not the whole field');
       assert.equal(fingerprint(frames.at(-1).pixels), screen, 'the last frame is not the screen\'s indices');
+      const uneven = frames.slice(0, -1).map((f) => f.delay).filter((d) => d % CLIP_PERIOD !== 0);
+      assert.deepEqual(uneven, [], 'frames shown for other than whole periods of 25 a second');
       // When each frame's colour table changes, in the clip's own time.
       let at = 0, last = null;
       const changes = [];
@@ -485,6 +488,112 @@ const CASES = [
       assert.equal(planted.eval_refused, 'EvalError', 'eval was not refused as the policy refuses it');
       assert.equal(planted.function, undefined, 'new Function ran');
       assert.equal(planted.function_refused, 'EvalError', 'new Function was not refused as the policy refuses it');
+    },
+  },
+  {
+    name: 'Enter held, then let go once the focus went to the portal\'s own page, flashes no more',
+    open: { portal: PORTALS['with allow-same-origin'] },
+    async run(page) {
+      await b.start_with_click(page, 40, 300);
+      await page.key_down('Enter');
+      await b.more_passes(page, 5);
+      await page.in_top(() => {
+        document.body.tabIndex = -1;
+        document.body.focus();
+      });
+      await page.key_up('Enter');
+      await b.more_passes(page, 5);
+      const changes = await palette_changes(page, 40, 2000);
+      assert.equal(changes, 0, `the palette changed ${changes} times in the 2 s after Enter was let go`);
+    },
+  },
+  {
+    name: 'with Save clip focused during the run, the arrows still steer and Escape still ends it',
+    async run(page) {
+      await page.key_down('Space');
+      await page.key_up('Space');
+      await b.wait_for_passes(page, 5);
+      await b.bright_crosshair(page);
+      await page.evaluate(() => document.getElementById('clip').focus());
+      const right = await steer(page, ['ArrowRight'], 600);
+      assert.ok(right.x > STEER_SPEED / 2, `the right arrow moved the crosshair ${right.x.toFixed(0)} pixels a second`);
+      await page.key_down('Escape');
+      await page.key_up('Escape');
+      await b.wait_for_state(page, 'ended', 10000);
+    },
+  },
+  {
+    name: 'in a portal\'s tall page the arrow keys and Space scroll nothing, before the run, during it and after it',
+    open: { portal: PORTALS['with allow-same-origin'], portal_height: 4000 },
+    async run(page) {
+      // A click on the bar's empty end gives the frame the keys, and starts nothing.
+      const bar = await b.centre_of(page, '#bar');
+      await page.click(4, bar.y);
+      const press = async (keys) => {
+        for (const key of keys) {
+          await page.key_down(key);
+          await page.key_up(key);
+        }
+        await sleep(300);
+        return page.in_top(() => window.scrollY);
+      };
+      assert.equal(await press(['ArrowDown', 'ArrowDown', 'ArrowRight']), 0, 'the arrows scrolled the portal before the run');
+      assert.equal(await press(['Space']), 0, 'Space scrolled the portal');
+      await b.wait_for_passes(page, 5);
+      assert.equal(await press(['ArrowDown', 'ArrowUp']), 0, 'the arrows scrolled the portal during the run');
+      await press(['Escape']);
+      await b.wait_for_state(page, 'ended', 10000);
+      assert.equal(await press(['ArrowDown', 'ArrowDown']), 0, 'the arrows scrolled the portal after the run');
+    },
+  },
+  {
+    name: 'Save clip by key on a computer: one clip a press however long Enter is held, downloaded though the browser could share, and said',
+    async run(page) {
+      if (page.engine === 'chromium') {
+        const cdp = await page.page.createCDPSession();
+        await cdp.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+      }
+      await catch_clips(page);
+      await page.evaluate(() => {
+        navigator.canShare = () => true;
+        navigator.share = () => { window.shared = true; return Promise.resolve(); };
+      });
+      await b.start_with_click(page, 0, 300);
+      await sleep(1000);
+      await page.evaluate(() => document.getElementById('clip').focus());
+      // Held: the first keydown, then the repeats a held key brings.
+      for (let i = 0; i < 6; i++) {
+        await page.key_down('Enter');
+        await sleep(100);
+      }
+      await page.key_up('Enter');
+      await page.wait_for(() => window.clips.length > 0, 30000);
+      await sleep(2000);
+      const seen = await page.evaluate(() => ({
+        clips: window.clips.length, shared: !!window.shared, said: document.getElementById('clip-said').textContent,
+      }));
+      assert.equal(seen.clips, 1, `Enter held on Save clip made ${seen.clips} clips`);
+      assert.equal(seen.shared, false, 'a computer\'s clip went to the share sheet');
+      assert.match(seen.said, /^Clip saved as swarm-\d{8}-\d{6}\.gif\.$/, `the page says: ${seen.said}`);
+    },
+  },
+  {
+    name: 'in a portal\'s frame Save clip says the download may be kept from it, with a link to a tab of its own',
+    open: { portal: PORTALS['with allow-same-origin'] },
+    async run(page) {
+      await catch_clips(page);
+      await b.start_with_click(page, 0, 300);
+      await sleep(1000);
+      const clip = await b.centre_of(page, '#clip');
+      await page.click(clip.x, clip.y);
+      await page.wait_for(() => document.getElementById('clip-said').textContent !== '', 30000);
+      const said = await page.evaluate(() => ({
+        text: document.getElementById('clip-said').textContent,
+        link: document.querySelector('#clip-said a')?.href, target: document.querySelector('#clip-said a')?.target,
+      }));
+      assert.match(said.text, /may keep downloads from it/, `the page says: ${said.text}`);
+      assert.equal(said.link, page.base + 'index.html', 'the link does not lead to the page');
+      assert.equal(said.target, '_blank', 'the link does not open a tab of its own');
     },
   },
   ...Object.entries(PORTALS).map(([what, sandbox]) => ({

@@ -3,7 +3,8 @@
 // WebKitGTK where their drivers can touch. Start stands in view, a tap
 // starts the run, a drag over the words scrolls them, a drag over the
 // field steers, nothing a finger does moves or leaves the page, and the
-// touch controls stand for Enter and Escape.
+// touch controls stand for Enter and Escape; a computer with a touch
+// screen names its keys as well.
 'use strict';
 const assert = require('node:assert/strict');
 const { after, before, describe, test } = require('node:test');
@@ -211,6 +212,20 @@ for (const name of ENGINES) {
         });
       }
     }
+    // A computer with a touch screen (Chromium's emulation): its keyboard
+    // is named wherever a key can flash, and the touch controls are there too.
+    if (name === 'chromium') test('a touch-screen computer names Enter and its keys, and New palette too', async () => {
+      const page = await b.open(engine, PAGE, { width: b.W, height: b.H + TOUCH_BAR, touch: true });
+      const text = await page.evaluate(() => document.getElementById('notice').innerText);
+      assert.match(text, /While Enter or New palette is held/, `the warning says: ${text}`);
+      assert.match(text, /Enter draws a fresh palette; Escape ends the run/, 'the keys are not named');
+      assert.match(text, /New palette draws fresh colours; End ends the run/, 'the touch controls are not named');
+      assert.match(text, /Click the field, or press Space, to start/, 'the keyboard\'s start is not said');
+      assert.match(text, /Tap the field to start/, 'the finger\'s start is not said');
+      assert.match(text, /arrow keys steer/, 'the arrow keys are not said');
+      await b.no_errors(page);
+      await page.close();
+    });
     // The other engines' fingers, without a phone's screen.
     if (name !== 'chromium') test('a tap starts the run and a finger steers it', async () => {
       // A touch seen, the page's bar grows to fit a finger: the window
