@@ -312,6 +312,15 @@ async function launch(engine) {
         });
       else
         await page.setViewport({ width, height, hasTouch: touch });
+      // Beside a touch screen, the mouse or touchpad is still the first
+      // pointer, and it hovers; Chromium's touch alone would say otherwise.
+      if (touch) {
+        const cdp = await page.createCDPSession();
+        await cdp.send('Emulation.setEmulatedMedia', {
+          features: ['pointer', 'any-pointer'].map((name) => ({ name, value: 'fine' }))
+            .concat(['hover', 'any-hover'].map((name) => ({ name, value: 'hover' }))),
+        });
+      }
       if (reduced && engine === 'chromium')
         await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
       const opened = new PuppeteerPage(engine, page, server);

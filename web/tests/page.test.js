@@ -217,8 +217,8 @@ const CASES = [
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'waiting', 'the page left its waiting state');
       for (const id of ['field', 'start', 'fullscreen'])
         assert.ok(focused.includes(id), `Tab never reached ${id}: ${focused.join(', ')}`);
-      // WebKitGTK's window under the tests' X display, with no window
-      // manager, never has the focus itself, so nothing in it matches :focus.
+      // A window without the focus matches no :focus: WebKitGTK's, under the
+      // tests' X display with no window manager, has it in some runs only.
       if (await page.evaluate(() => document.hasFocus())) {
         const unmarked = stops.filter((s) => s.style === 'none' || !(s.width > 0)).map((s) => s.id);
         assert.deepEqual(unmarked, [], 'these Tab stops show no focus mark');
