@@ -98,13 +98,14 @@ function media(query) {
 
 // The words and controls fit the device: a touch screen gets the keys'
 // controls and is told to tap; the keys are named wherever a keyboard may
-// be there, which is anywhere but a device whose every pointer is a finger
-// (a touch-screen computer gets both); reduced motion is said in the
-// warning.
+// be there, which is anywhere but a device whose first pointer is a finger
+// and has no finer one (a phone, a tablet): a touch-screen computer gets
+// both, and so does a browser that says nothing of its pointers; reduced
+// motion is said in the warning.
 function fit_words() {
   var touch = navigator.maxTouchPoints > 0 || media('(any-pointer: coarse)');
   body.classList.toggle('touch', touch);
-  body.classList.toggle('keys', !touch || media('(any-pointer: fine)') || media('(any-hover: hover)'));
+  body.classList.toggle('keys', !(media('(pointer: coarse)') && !media('(any-pointer: fine)')));
   body.classList.toggle('reduced', !!(motion && motion.matches));
   fit();
 }

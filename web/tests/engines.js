@@ -296,8 +296,7 @@ async function launch(engine) {
     // The page served from folder root, in a window of width by height CSS
     // pixels; mobile: a phone's touch screen at three device pixels a CSS
     // pixel (Chromium's emulation); touch: a computer's window with a touch
-    // screen beside its mouse (Chromium's); reduced: the system asks for
-    // reduced motion.
+    // screen beside its mouse; reduced: the system asks for reduced motion.
     async open(root, { width, height, mobile = false, touch = false, reduced = false }) {
       await Promise.all([...pages].map((page) => page.close()));
       pages.clear();
@@ -311,16 +310,15 @@ async function launch(engine) {
           viewport: { width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
         });
       else
-        await page.setViewport({ width, height, hasTouch: touch });
-      // Beside a touch screen, the mouse or touchpad is still the first
-      // pointer, and it hovers; Chromium's touch alone would say otherwise.
-      if (touch) {
-        const cdp = await page.createCDPSession();
-        await cdp.send('Emulation.setEmulatedMedia', {
-          features: ['pointer', 'any-pointer'].map((name) => ({ name, value: 'fine' }))
-            .concat(['hover', 'any-hover'].map((name) => ({ name, value: 'hover' }))),
+        await page.setViewport({ width, height });
+      // A touch screen beside the mouse or touchpad, which stays the first
+      // pointer and hovers: the browser reports touch points, and its
+      // pointer media as a computer's. The engines' touch emulation would
+      // make the finger the only pointer.
+      if (touch)
+        await page.evaluateOnNewDocument(() => {
+          Object.defineProperty(Navigator.prototype, 'maxTouchPoints', { get: () => 10 });
         });
-      }
       if (reduced && engine === 'chromium')
         await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
       const opened = new PuppeteerPage(engine, page, server);

@@ -212,9 +212,9 @@ for (const name of ENGINES) {
         });
       }
     }
-    // A computer with a touch screen (Chromium's emulation): its keyboard
-    // is named wherever a key can flash, and the touch controls are there too.
-    if (name === 'chromium') test('a touch-screen computer names Enter and its keys, and New palette too', async () => {
+    // A computer with a touch screen: its keyboard is named wherever a key
+    // can flash, and the touch controls are there too.
+    if (name !== 'webkit') test('a touch-screen computer names Enter and its keys, and New palette too', async () => {
       const page = await b.open(engine, PAGE, { width: b.W, height: b.H + TOUCH_BAR, touch: true });
       const text = await page.evaluate(() => document.getElementById('notice').innerText);
       assert.match(text, /While Enter or New palette is held/, `the warning says: ${text}`);
