@@ -168,12 +168,7 @@ pid_t start_server(const std::vector<std::string> &args, int &ready)
         int told = fcntl(ends[1], F_DUPFD, 10);
         dup2(told, 3);
         close(told);
-        std::vector<char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        become(args);
     }
     close(ends[1]);
     ready = ends[0];

@@ -32,12 +32,7 @@ pid_t start(const std::vector<std::string> &args, const std::vector<std::string>
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         for (const std::string &e : env)
             putenv(const_cast<char *>(e.c_str()));
-        std::vector<char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        become(args);
     }
     return pid;
 }

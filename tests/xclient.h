@@ -10,6 +10,10 @@
 // Sends every output of the calling child process to /dev/null.
 void silence();
 
+// In a child process: becomes the program args[0], run with args, found on
+// PATH; ends with status 127 where it cannot.
+[[noreturn]] void become(const std::vector<std::string> &args);
+
 // Sleeps for ms milliseconds.
 void pause_ms(int ms);
 

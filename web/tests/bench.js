@@ -3,7 +3,8 @@
 // an empty page's frames and a plain page doing the same loop in JavaScript
 // alone (plain.html). In Chromium also the time each
 // browser frame spends in calcul, affiche and the canvas update, from its
-// own profiler. Prints a table; fails on nothing.
+// own profiler; and the swarm's frames while a clip is made. Prints a
+// table; fails on nothing.
 // The optimiser inlines calcul and affiche into main, so the two are told
 // apart by what they call: affiche's drawing goes through the library
 // (clear, rectfill, the crosshair's lines, the blit), calcul calls nothing.
@@ -65,20 +66,27 @@ async function profile(page, names) {
   return { seconds, frames: end.frames, passes: end.passes - start.passes, times: time_in(p, names) };
 }
 
-// Browser frames and loop passes a second on page over SECONDS: the
-// program's passes, or the plain page's.
-async function rates(page) {
-  return page.evaluate((seconds) => new Promise((done) => {
+// Browser frames and loop passes a second on page over SECONDS, and the
+// longest time between two frames, ms: the program's passes, or the plain
+// page's; with clip, Save clip pressed as the measurement starts.
+async function rates(page, clip = false) {
+  return page.evaluate((seconds, clip) => new Promise((done) => {
     const passes = () => (typeof Module === 'object' && Module._web_rests ? Module._web_rests() : window.plainPasses || 0);
-    let frames = 0;
-    const count = () => { frames++; requestAnimationFrame(count); };
+    let frames = 0, last = null, gap = 0;
+    const count = (now) => {
+      frames++;
+      if (last !== null) gap = Math.max(gap, now - last);
+      last = now;
+      requestAnimationFrame(count);
+    };
     requestAnimationFrame(count);
     const from = { passes: passes(), at: performance.now() };
+    if (clip) document.getElementById('clip').click();
     setTimeout(() => {
       const s = (performance.now() - from.at) / 1000;
-      done({ frames: frames / s, passes: (passes() - from.passes) / s });
+      done({ frames: frames / s, passes: (passes() - from.passes) / s, gap });
     }, seconds * 1000);
-  }), SECONDS);
+  }), SECONDS, clip);
 }
 
 // A folder holding html as its index.html.
@@ -102,7 +110,7 @@ async function engine_rates(name) {
   const empty = page_folder('<!DOCTYPE html><html><head><title>empty</title></head><body></body></html>');
   const plain = page_folder(fs.readFileSync(path.join(__dirname, 'plain.html'), 'utf8'));
   const window = { width: 1000, height: 750 + 40 };
-  const seen = { swarm: [], empty: [], plain: [] };
+  const seen = { swarm: [], clip: [], empty: [], plain: [] };
   try {
     const look = async (folder) => {
       const page = await b.open(engine, folder, { state: null, ...window });
@@ -117,6 +125,8 @@ async function engine_rates(name) {
       await b.start_with_click(swarm_page);
       await sleep(1000);
       seen.swarm.push(await rates(swarm_page));
+      // Five seconds of play and more behind it: a whole clip to make.
+      seen.clip.push(await rates(swarm_page, true));
       await swarm_page.close();
       seen.empty.push(await look(empty));
       seen.plain.push(await look(plain));
@@ -130,6 +140,10 @@ async function engine_rates(name) {
     row('  plain page: browser frames per second', range(frames('plain')));
     row('  swarm\'s frames against the empty page\'s', (mean(frames('swarm')) / mean(frames('empty'))).toFixed(2));
     row('  swarm\'s frames against the plain page\'s', (mean(frames('swarm')) / mean(frames('plain'))).toFixed(2));
+    row('  swarm, a clip made: browser frames per second', range(frames('clip')));
+    row('  swarm, a clip made: frames against the round without', (mean(frames('clip')) / mean(frames('swarm'))).toFixed(2));
+    row('  swarm: longest gap between frames, ms', range(seen.swarm.map((r) => r.gap), 0));
+    row('  swarm, a clip made: longest gap between frames, ms', range(seen.clip.map((r) => r.gap), 0));
   } finally {
     await engine.close();
     fs.rmSync(empty, { recursive: true });

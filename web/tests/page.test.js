@@ -52,6 +52,13 @@ function focus_mark(page) {
   });
 }
 
+// Starts the run with Space, and waits for its first passes.
+async function start_with_space(page) {
+  await page.key_down('Space');
+  await page.key_up('Space');
+  await b.wait_for_passes(page, 5);
+}
+
 // Presses Tab, with Shift where shift.
 async function tab(page, shift = false) {
   if (shift) await page.key_down('ShiftLeft');
@@ -198,9 +205,7 @@ const CASES = [
   {
     name: 'Space starts the run',
     async run(page) {
-      await page.key_down('Space');
-      await page.key_up('Space');
-      await b.wait_for_passes(page, 5);
+      await start_with_space(page);
     },
   },
   {
@@ -254,9 +259,7 @@ const CASES = [
   {
     name: 'the arrow keys held steer the crosshair in field pixels, faster with Shift',
     async run(page) {
-      await page.key_down('Space');
-      await page.key_up('Space');
-      await b.wait_for_passes(page, 5);
+      await start_with_space(page);
       await b.bright_crosshair(page);
       const right = await steer(page, ['ArrowRight'], 600);
       assert.equal(right.to.row, right.from.row, 'the right arrow moved the crosshair up or down');
@@ -510,9 +513,7 @@ const CASES = [
   {
     name: 'with Save clip focused during the run, the arrows still steer and Escape still ends it',
     async run(page) {
-      await page.key_down('Space');
-      await page.key_up('Space');
-      await b.wait_for_passes(page, 5);
+      await start_with_space(page);
       await b.bright_crosshair(page);
       await page.evaluate(() => document.getElementById('clip').focus());
       const right = await steer(page, ['ArrowRight'], 600);
