@@ -71,8 +71,12 @@ function full_screen_control() {
 // to look for one now: the browser's own checks may be held back for a
 // while after a visit.
 function play_again_control() {
+  var again = document.getElementById('again'), pressed = false;
   var reload = function () { location.reload(); };
-  document.getElementById('again').addEventListener('click', function () {
+  var play_again = function () {
+    if (pressed)
+      return;
+    pressed = true;
     if (!offline) {
       reload();
       return;
@@ -94,6 +98,20 @@ function play_again_control() {
       navigator.serviceWorker.addEventListener('controllerchange', reload);
       next.postMessage('take over');
     });
+  };
+  again.addEventListener('click', play_again);
+  // Enter and Space play again whether or not the browser presses the
+  // button itself: Firefox, once a download has taken its window's focus,
+  // still hands the page its keys but presses nothing.
+  again.addEventListener('keydown', function (e) {
+    if (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Space') {
+      e.preventDefault();
+      play_again();
+    }
+  });
+  again.addEventListener('keyup', function (e) {
+    if (e.code === 'Space')
+      e.preventDefault();
   });
 }
 

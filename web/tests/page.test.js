@@ -579,6 +579,32 @@ const CASES = [
     },
   },
   {
+    name: 'Enter on Play again plays again after a clip was downloaded, in Firefox too, whose download takes the window\'s focus',
+    // WebKitGTK's MiniBrowser asks where to save a download.
+    engines: ['chromium', 'firefox'],
+    async run(page) {
+      const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'swarm-clips-'));
+      if (page.engine === 'chromium') {
+        const cdp = await page.page.createCDPSession();
+        await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      }
+      await b.start_with_click(page, 0, 300);
+      await sleep(1000);
+      const clip = await b.centre_of(page, '#clip');
+      await page.click(clip.x, clip.y);
+      await page.wait_for(() => document.getElementById('clip-said').textContent !== '', 30000);
+      await sleep(1500);
+      await page.key_down('Escape');
+      await page.key_up('Escape');
+      await b.wait_for_state(page, 'ended', 10000);
+      await page.evaluate(() => { window.stayed = true; });
+      await page.key_down('Enter');
+      await page.key_up('Enter');
+      await page.wait_for(() => !window.stayed && document.body?.dataset.state === 'waiting', 10000);
+      fs.rmSync(downloads, { recursive: true, force: true });
+    },
+  },
+  {
     name: 'in a portal\'s frame Save clip says the download may be kept from it, with a link to a tab of its own',
     open: { portal: PORTALS['with allow-same-origin'] },
     async run(page) {
