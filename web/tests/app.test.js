@@ -270,6 +270,16 @@ const CASES = [
     },
   },
   {
+    name: 'a clip encoder that cannot load is said, and Save clip is not offered',
+    async run(engine) {
+      const folder = copy_of_page((f) => fs.rmSync(path.join(f, 'clip-gif.js')));
+      const page = await b.open(engine, folder);
+      await page.wait_for(() => document.getElementById('clip').hidden &&
+        /Save clip stopped working/.test(document.getElementById('clip-said').textContent), 10000);
+      await page.close();
+    },
+  },
+  {
     name: 'Chromium finds nothing missing to install the page as an app',
     engines: ['chromium'],
     async run(engine) {
