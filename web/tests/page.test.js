@@ -107,6 +107,17 @@ function catch_clips(page) {
   }, page.engine !== 'chromium');
 }
 
+// A fresh folder, where Chromium's downloads go from now on (elsewhere the
+// browser's own place serves); the caller removes it.
+async function downloads_folder(page) {
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'swarm-clips-'));
+  if (page.engine === 'chromium') {
+    const cdp = await page.page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  }
+  return downloads;
+}
+
 // The first clip caught, its bytes.
 async function first_clip(page) {
   await page.wait_for(() => window.clips.length > 0, 30000);
@@ -421,11 +432,7 @@ const CASES = [
   {
     name: 'Save clip gives the last seconds as a GIF of the field in its own palette, its flashing held down, the run going on',
     async run(page) {
-      const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'swarm-clips-'));
-      if (page.engine === 'chromium') {
-        const cdp = await page.page.createCDPSession();
-        await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-      }
+      const downloads = await downloads_folder(page);
       await b.start_with_click(page, 0, 300);
       await catch_clips(page);
       await sleep(1500);
@@ -583,11 +590,7 @@ const CASES = [
     // WebKitGTK's MiniBrowser asks where to save a download.
     engines: ['chromium', 'firefox'],
     async run(page) {
-      const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'swarm-clips-'));
-      if (page.engine === 'chromium') {
-        const cdp = await page.page.createCDPSession();
-        await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-      }
+      const downloads = await downloads_folder(page);
       await b.start_with_click(page, 0, 300);
       await sleep(1000);
       const clip = await b.centre_of(page, '#clip');
