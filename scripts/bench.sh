@@ -13,9 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-# Runs the frame loop built in folder $1 on a private X server.
-# The frame loop under Xvfb, then again beside xsettingsd asking for
-# reduced motion, which holds the palette shown with Enter.
+# Runs the frame loop built in folder $1 on a private X server, then again
+# beside xsettingsd asking for reduced motion, which holds the palette shown
+# with Enter.
 frame_period() {
     xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$1/bench/frame_period"
     local settings

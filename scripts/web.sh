@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the swarm for the web: build-web/swarm-VERSION-web/, one folder
-# holding the page (index.html, its styles and scripts), the program (swarm.js, swarm.wasm, and
-# swarm-wasm.js for a frame that may not fetch), the clip worker and its
-# encoder, the service worker, the web app manifest and icons, and
+# holding the page (index.html and its scripts), the program (swarm.js,
+# swarm.wasm, and swarm-wasm.js for a frame that may not fetch), the clip
+# worker and its encoder, the service worker, the web app manifest and
+# icons, and
 # build-web/swarm-VERSION-web.zip of it, the same bytes for the same commit.
 # The Allegro library's portable core is built once from Debian's source with
 # Emscripten, checked against the SHA-256 pinned in cmake/; the web

@@ -3,7 +3,8 @@
 // motion is asked for, a palette that comes less than a third of a second
 // after the last one shown is kept back, and the latest one kept is shown
 // when its turn comes. Otherwise every palette is shown at once, as before.
-// Start reading retiens_palettes().
+// The setting is read again four times a second at most, so that a change
+// made during the run is followed. Start reading retiens_palettes().
 
 #include "calm.h"
 
@@ -17,11 +18,25 @@ using Horloge = std::chrono::steady_clock;
 // The least time between two palettes shown: three a second, with room for
 // a frame's delay in reaching the screen, so that no second ever shows four.
 constexpr auto ECART_MIN = std::chrono::milliseconds(350);
+constexpr auto RELECTURE = std::chrono::milliseconds(250);  // how often the setting is read again
 
 static void (*pose_palette)(const RGB *, int, int, int);  // the driver's own set_palette
 static PALETTE retenue;       // the latest palette kept back
 static bool en_attente;       // retenue waits to be shown
 static Horloge::time_point montree_le;  // when a palette was last shown
+static bool reduit;                     // reduced motion asked for, as last read
+static Horloge::time_point lu_le;       // when the setting was last read
+
+// Whether reduced motion is asked for, as read at most RELECTURE ago.
+static bool calme_voulu()
+{
+    const Horloge::time_point maintenant = Horloge::now();
+    if (maintenant - lu_le >= RELECTURE) {
+        lu_le = maintenant;
+        reduit = mouvement_reduit();
+    }
+    return reduit;
+}
 
 // Shows the whole of pal now.
 static void montre(const RGB *pal)
@@ -34,7 +49,7 @@ static void montre(const RGB *pal)
 // Whether a palette may be shown now.
 static bool a_son_tour()
 {
-    return !mouvement_reduit() || Horloge::now() - montree_le >= ECART_MIN;
+    return !calme_voulu() || Horloge::now() - montree_le >= ECART_MIN;
 }
 
 // The driver's set_palette, as the library calls it: the range set is

@@ -5,7 +5,6 @@
 // Windows" (motion_windows.cpp); the web page's graphics driver reads the
 // browser's own (motion_web.cpp). Only calm.cpp uses it.
 
-// Whether reduced motion is asked for now. Cheap enough to call every
-// frame: the setting itself is read again at most a few times a second, so
-// a change made during the run is followed.
+// Whether reduced motion is asked for, read now: a call to the system, or
+// under X11 two requests to the display, so not one to make every frame.
 bool mouvement_reduit();

@@ -17,7 +17,7 @@ constexpr size_t TAILLE_COULEUR = 8;  // a colour value: four 16-bit components,
 namespace {
 
 // A cursor over the property's bytes, in its byte order, that never reads
-// past the end: a read beyond it fails and leaves the cursor spent.
+// past the end: a read beyond it fails and moves nothing.
 struct Lecteur {
     const unsigned char *octets;
     size_t taille;

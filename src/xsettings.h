@@ -1,7 +1,7 @@
 #pragma once
 // The XSETTINGS format, read: the desktop's settings manager publishes its
-// settings as one property of its own window, in the layout the freedesktop
-// XSETTINGS specification gives. Plain bytes in, no X connection.
+// settings as one property of its own window, in freedesktop.org's XSETTINGS
+// layout. Plain bytes in, no X connection.
 
 #include <cstddef>
 

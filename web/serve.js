@@ -12,14 +12,13 @@ const zlib = require('zlib');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
   '.webmanifest': 'application/manifest+json',
 };
-const SQUEEZED = new Set(['.html', '.css', '.js', '.wasm', '.svg', '.webmanifest']);  // worth compressing
+const SQUEEZED = new Set(['.html', '.js', '.wasm', '.svg', '.webmanifest']);  // worth compressing
 const CHUNK = 16384;  // bytes sent at a time when the tests slow the server down
 
 const kept = new Map();  // file: what read() made of it, while the file stays as it was

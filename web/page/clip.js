@@ -1,6 +1,6 @@
 // Save clip: the last seconds of the field as a GIF, kept by the clip
 // worker (clip-worker.js) as the run goes on and handed over on a press.
-/* global Module, field, body, state, own_origin, media */
+/* global Module, field, body, state, own_origin, media, tab_link */
 /* exported clips */
 'use strict';
 var CLIP_PERIOD = 40;   // the time between two frames of a clip, ms (25 a second)
@@ -127,11 +127,7 @@ function say(words, link) {
   var said = document.getElementById('clip-said');
   said.textContent = words;
   if (link) {
-    var a = said.appendChild(document.createElement('a'));
-    a.href = link;
-    a.target = '_blank';
-    a.rel = 'noopener';
-    a.textContent = 'open the swarm in a tab of its own';
+    said.appendChild(tab_link(link, 'open the swarm in a tab of its own'));
     said.appendChild(document.createTextNode('.'));
   }
   clearTimeout(say.timer);

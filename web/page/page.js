@@ -3,7 +3,7 @@
 // the words fitted to the window. Loaded first; main.js, loaded last,
 // starts it all.
 /* exported FIELD_W, FIELD_H, field, body, motion, state, set_state, fail, failure, opaque_origin,
-   own_origin, control_focused, media, fit, fit_words */
+   own_origin, control_focused, media, fit, fit_words, tab_link */
 'use strict';
 var FIELD_W = 800, FIELD_H = 600;  // the program's screen, which the canvas shows whatever its own size
 var field = document.getElementById('field');
@@ -52,15 +52,20 @@ function fail(why, link) {
   said.appendChild(document.createElement('p')).appendChild(document.createElement('strong')).textContent =
     'The swarm cannot run here.';
   said.appendChild(words(why));
-  if (link) {
-    var a = document.createElement('a');
-    a.href = link;
-    a.target = '_blank';
-    a.rel = 'noopener';
-    a.textContent = 'Open the swarm in a tab of its own';
-    said.appendChild(document.createElement('p')).appendChild(a);
-  }
+  if (link)
+    said.appendChild(document.createElement('p')).appendChild(tab_link(link, 'Open the swarm in a tab of its own'));
   set_state('failed');
+}
+
+// A link saying text that opens address in a tab of its own, away from
+// whatever frame the page is shown in.
+function tab_link(address, text) {
+  var a = document.createElement('a');
+  a.href = address;
+  a.target = '_blank';
+  a.rel = 'noopener';
+  a.textContent = text;
+  return a;
 }
 
 // Whether the page runs with an opaque origin, as in a portal's sandboxed
