@@ -23,7 +23,8 @@ case $mode in
     esac ;;
 *) echo "$usage" >&2; exit 2 ;;
 esac
-packages=(g++ make cmake pkg-config liballegro4-dev libx11-dev libxxf86vm-dev libxrandr-dev)
+# sd-bus (libsystemd) asks the desktop's Settings portal about reduced motion.
+packages=(g++ make cmake pkg-config liballegro4-dev libx11-dev libxxf86vm-dev libxrandr-dev libsystemd-dev)
 case $mode in
 --package | --test | --windows-test | --cross | --cross-test)
     # Debian's packaging tools, its linter, and man for the manual page.
@@ -40,10 +41,13 @@ case $mode in
     # wants a cookie. The X server's headers, autotools' runtime and perl,
     # to build the dummy driver again with a real driver's mode switch;
     # XDamage, for the start-up benchmark to see the first picture.
-    # xsettingsd, a desktop's settings manager, to ask for reduced motion.
+    # xsettingsd, a desktop's settings manager, to ask for reduced motion;
+    # a session bus with the desktop's Settings portal and its GTK backend,
+    # which reads GNOME's key from dconf, set with gsettings.
     packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps openbox wmctrl weston xwayland
                desktop-file-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth
-               xserver-xorg-dev make perl libxdamage-dev xsettingsd) ;;
+               xserver-xorg-dev make perl libxdamage-dev xsettingsd dbus-daemon xdg-desktop-portal
+               xdg-desktop-portal-gtk dconf-service libglib2.0-bin gsettings-desktop-schemas) ;;
 esac
 case $mode in
 --windows | --windows-test)
@@ -78,7 +82,7 @@ if [ -n "$arch" ]; then
     # install beside the host's; the host's Allegro headers serve, since its
     # -dev package for another architecture does not.
     packages+=("crossbuild-essential-$arch" git "liballegro4.4:$arch" "libx11-dev:$arch" "libxxf86vm-dev:$arch"
-               "libxrandr-dev:$arch" "libstdc++6:$arch")
+               "libxrandr-dev:$arch" "libsystemd-dev:$arch" "libstdc++6:$arch")
 fi
 if [ "$mode" = "--cross-test" ]; then
     # QEMU's user-mode emulator, and GoogleTest's source to cross-build it.

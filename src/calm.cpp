@@ -1,8 +1,8 @@
 // The palette's hold. The library installs a palette through its graphics
 // driver's set_palette; the hold takes that entry over. Where reduced
-// motion is asked for, a palette that comes less than a third of a second
-// after the last one shown is kept back, and the latest one kept is shown
-// when its turn comes. Otherwise every palette is shown at once, as before.
+// motion is asked for, a palette that comes less than half a second after
+// the last one shown is kept back, and the latest one kept is shown when
+// its turn comes. Otherwise every palette is shown at once, as before.
 // The setting is read again four times a second at most, so that a change
 // made during the run is followed. Start reading retiens_palettes().
 
@@ -15,9 +15,11 @@
 
 using Horloge = std::chrono::steady_clock;
 
-// The least time between two palettes shown: three a second, with room for
-// a frame's delay in reaching the screen, so that no second ever shows four.
-constexpr auto ECART_MIN = std::chrono::milliseconds(350);
+// The least time between two palettes shown. A screen may show a palette
+// late and the next one on time (Wine's GDI driver on a busy machine, a
+// compositor): with half a second between them, any delay under that still
+// shows no more than three in a second.
+constexpr auto ECART_MIN = std::chrono::milliseconds(500);
 constexpr auto RELECTURE = std::chrono::milliseconds(250);  // how often the setting is read again
 
 static void (*pose_palette)(const RGB *, int, int, int);  // the driver's own set_palette

@@ -1,15 +1,16 @@
-// Reduced motion under X11 and Xwayland: the desktop's settings manager
-// (GNOME's, KDE's, xsettingsd) owns the selection _XSETTINGS_S<screen> and
-// publishes Gtk/EnableAnimations in its window's _XSETTINGS_SETTINGS
-// property; 0 asks for reduced motion, as GNOME's "Reduce animation" and
-// KDE's instant animations set it. Read on a connection of the program's
-// own.
+// Reduced motion under X11 and Xwayland, asked for where any of the
+// desktop's ways says so: its Settings portal (portal.cpp), or its settings
+// manager (GNOME's, KDE's, Xfce's, xsettingsd), which owns the selection
+// _XSETTINGS_S<screen> and publishes Gtk/EnableAnimations in its window's
+// _XSETTINGS_SETTINGS property, 0 asking for reduced motion. The manager is
+// read on a connection of the program's own.
 
 #include "motion.h"
 
 #include <X11/Xlib.h>
 #include <cstdio>
 
+#include "portal.h"
 #include "xsettings.h"
 
 constexpr long PROPRIETE_MAX = 1 << 16;                     // the most of the property read, 32-bit units
@@ -49,9 +50,9 @@ static bool connecte()
     return true;
 }
 
-// False where there is no manager, no such setting, or anything malformed,
-// as with no desktop asking.
-bool mouvement_reduit()
+// Whether the settings manager publishes Gtk/EnableAnimations 0: false
+// where there is no manager, no such setting, or anything malformed.
+static bool animations_coupees()
 {
     if (!connecte())
         return false;
@@ -70,4 +71,12 @@ bool mouvement_reduit()
     if (octets != nullptr)
         XFree(octets);
     return trouve && animations == 0;
+}
+
+// The portal is asked every time, so that its answers and signals are taken
+// off the bus as they come.
+bool mouvement_reduit()
+{
+    const bool portail = portail_reduit();
+    return animations_coupees() || portail;
 }

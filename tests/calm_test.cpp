@@ -1,13 +1,15 @@
-// The real program beside a desktop settings manager: where the desktop asks
-// for reduced motion (Gtk/EnableAnimations 0), Enter held shows a new
-// palette at most three times a second; otherwise, or where the setting is
-// missing or garbled, every frame. Counted as the X server shows it, by the
-// crosshair's colour.
+// The real program beside a desktop that asks for reduced motion, through
+// its settings manager (Gtk/EnableAnimations 0) or its Settings portal
+// (GNOME's enable-animations false, reduced-motion 1): Enter held shows a
+// new palette at most three times a second; otherwise, or where the setting
+// is missing, garbled, slow or gone, every frame. Counted as the X server
+// shows it, by the crosshair's colour.
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
+#include "desktop_bus.h"
 #include "session.h"
 #include "settings.h"
 #include "xsession.h"
@@ -23,11 +25,12 @@ protected:
     std::unique_ptr<XServer> x = std::make_unique<XServer>();
     std::unique_ptr<Program> swarm;
 
-    // Starts it, the mouse at the centre, and holds Enter down.
-    void start_holding_enter()
+    // Starts it, the mouse at the centre, and holds Enter down; env may
+    // name a session bus.
+    void start_holding_enter(const std::vector<std::string> &env = {})
     {
         ASSERT_TRUE(x->xdotool("mousemove 400 300"));
-        swarm = std::make_unique<Program>(x->name());
+        swarm = std::make_unique<Program>(x->name(), std::vector<std::string>{}, env);
         ASSERT_TRUE(wait_for_picture(x->name(), START_MS)) << "the swarm never appeared: " << fate(*swarm);
         ASSERT_TRUE(x->xdotool("keydown Return"));
     }
@@ -120,5 +123,66 @@ TEST_F(Calm, APlantedPropertyWholeIsRead)
     EXPECT_TRUE(calm(watch(2000))) << "the planted Gtk/EnableAnimations 0";
     quit();
 }
+
+// GNOME's key off before the run, as at a login where the person turned
+// animations off in an earlier session: held from the first frame, and the
+// key's changes during the run followed both ways.
+TEST_F(Calm, GnomesAnimationsOffInThePortalHoldTheFlashingAndItsChangesAreFollowed)
+{
+    GnomePortal portal(*x, false);
+    start_holding_enter({portal.bus().setting()});
+    EXPECT_TRUE(calm(watch(3000))) << "GNOME's enable-animations false, Enter held";
+    ASSERT_TRUE(portal.set_animations(true)) << "the portal never answered with the key turned on";
+    pause_ms(SETTLE_MS);
+    EXPECT_TRUE(busy(watch(1000), 1000)) << "after enable-animations went to true";
+    ASSERT_TRUE(portal.set_animations(false)) << "the portal never answered with the key turned off";
+    pause_ms(SETTLE_MS);
+    EXPECT_TRUE(calm(watch(2000))) << "after enable-animations went back to false";
+    quit();
+}
+
+TEST_F(Calm, ThePortalsReducedMotionHoldsTheFlashingUntilItChanges)
+{
+    StandInPortal portal("u 1 0");
+    start_holding_enter({portal.bus().setting()});
+    EXPECT_TRUE(calm(watch(3000))) << "reduced-motion 1, Enter held";
+    portal.publish("u 0 0");
+    pause_ms(SETTLE_MS);
+    EXPECT_TRUE(busy(watch(1000), 1000)) << "after reduced-motion went to 0";
+    quit();
+}
+
+// A portal that fails the program: whatever it does, the frames go on at
+// their full rate and Escape ends the run with 0.
+struct FailingPortal {
+    const char *what;
+    const char *setting;  // the stand-in's: type, value, delay in ms
+    int gone_after_ms;    // when it is killed, or -1 for never
+};
+
+void PrintTo(const FailingPortal &p, std::ostream *os)
+{
+    *os << p.what;
+}
+
+class FailingPortals : public Calm, public testing::WithParamInterface<FailingPortal> {};
+
+TEST_P(FailingPortals, LeaveTheFramesAtTheirRateAndTheEndClean)
+{
+    StandInPortal portal(GetParam().setting);
+    start_holding_enter({portal.bus().setting()});
+    if (GetParam().gone_after_ms >= 0) {
+        pause_ms(GetParam().gone_after_ms);
+        portal.kill();
+    }
+    EXPECT_TRUE(busy(watch(1000), 1000)) << GetParam().what;
+    quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, FailingPortals,
+                         testing::Values(FailingPortal{"reduced-motion as a string", "s 1 0", -1},
+                                         FailingPortal{"an answer five seconds late", "u 1 5000", -1},
+                                         FailingPortal{"gone before it answers", "u 1 3000", 500},
+                                         FailingPortal{"gone after it answered 0", "u 0 0", 500}));
 
 }  // namespace

@@ -112,6 +112,9 @@ Program::Program(const std::string &display, const std::vector<std::string> &arg
             unsetenv("DISPLAY");
         else
             setenv("DISPLAY", display.c_str(), 1);
+        // No desktop's session bus, whose portal would answer for the
+        // person at this machine: a case that wants one names its own.
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder_ + "/no-bus").c_str(), 1);
         for (const std::string &setting : env)
             putenv(const_cast<char *>(setting.c_str()));
         std::vector<char *> argv;

@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "xsession.h"
 
@@ -362,6 +366,37 @@ void show_animations(bool on)
 struct AnimationCase {
     const char *name;
     bool on;
+    bool loaded;  // a busy process beside it on every core, so that the screen lags
+    int ms;       // how long Enter is held and watched
+};
+
+// A process spinning on every core, as long as the object lives.
+class Load {
+public:
+    Load()
+    {
+        for (unsigned i = 0; i < std::thread::hardware_concurrency(); i++) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                for (volatile unsigned long n = 0;; n++) {
+                }
+            }
+            spinners_.push_back(pid);
+        }
+    }
+    ~Load()
+    {
+        for (pid_t pid : spinners_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    Load(const Load &) = delete;
+    Load &operator=(const Load &) = delete;
+
+private:
+    std::vector<pid_t> spinners_;
 };
 
 void PrintTo(const AnimationCase &c, std::ostream *os) { *os << c.name; }
@@ -389,18 +424,22 @@ TEST_P(Animations, OffHoldsTheFlashingToThreeChangesASecond)
     const std::pair<int, int> cross = settled_crossing();
     ASSERT_GE(cross.first, 0) << "no crosshair";
     const std::pair<int, int> origin = session->field_origin();
+    std::unique_ptr<Load> load = GetParam().loaded ? std::make_unique<Load>() : nullptr;
     ASSERT_TRUE(session->x->xdotool("keydown Return"));
     const ColourChanges seen = colour_changes(session->x->name(), origin.first + cross.first,
-                                              origin.second + cross.second, 3000);
+                                              origin.second + cross.second, GetParam().ms);
     session->x->xdotool("keyup Return");
+    load.reset();
     if (GetParam().on)
-        EXPECT_TRUE(busy(seen, 3000)) << "with animations shown";
+        EXPECT_TRUE(busy(seen, GetParam().ms)) << "with animations shown";
     else
         EXPECT_TRUE(calm(seen)) << "with animations turned off";
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, Animations,
-                         testing::Values(AnimationCase{"shown", true}, AnimationCase{"off", false}),
+                         testing::Values(AnimationCase{"shown", true, false, 3000},
+                                         AnimationCase{"off", false, false, 3000},
+                                         AnimationCase{"off_on_a_busy_machine", false, true, 20000}),
                          [](const testing::TestParamInfo<AnimationCase> &info) { return std::string(info.param.name); });
 
 struct EscapeCase {

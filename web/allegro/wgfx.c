@@ -14,7 +14,7 @@
 
 #include "aintweb.h"
 
-#define CALM_PALETTE_MS 334.0  /* with reduced motion, the least time between two palettes shown, ms */
+#define CALM_PALETTE_MS 500.0  /* with reduced motion, the least time between two palettes shown, ms: three a second at most however late the browser shows one */
 
 static unsigned char *pixels;   /* the screen, one palette index a pixel */
 static uint32_t colours[256];   /* the palette shown, as the canvas wants it: R,G,B,A bytes */

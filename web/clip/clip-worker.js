@@ -15,7 +15,7 @@
 importScripts('clip-gif.js');
 
 const KEEP_MS = 5000;  // how far back a clip reaches, ms
-const CALM_MS = 334;   // the least time between two palettes in a clip, ms
+const CALM_MS = 500;   // the least time between two palettes in a clip, ms, as on the page
 const PERIOD_MS = 40;  // the time between two frames of a clip, ms: 25 a second
 const COLOURS = 768;   // a palette: 256 colours of R, G, B bytes
 const HEAD = 13;       // a GIF's header and screen descriptor, without a global colour table

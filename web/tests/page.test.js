@@ -19,6 +19,7 @@ const { ENGINES, launch, sleep } = require('./engines.js');
 const PAGE = process.env.SWARM_WEB_PAGE;
 const FEWEST_LIT = 3000;  // lit pixels a running field shows at least (300 squares of 36)
 const CALM_CHANGES = 3;   // palette changes a second at most, where reduced motion is asked for
+const CALM_GAP = 500;     // the least time between two palette changes shown, ms
 const CLIP_FRAMES = 50;   // frames a clip holds at least (five seconds at 25 a second, with room)
 const CLIP_PERIOD = 40;   // ms a clip's frame shows, or a whole number of times that
 const STEER_SPEED = 250;  // field pixels a second a held arrow moves the mouse
@@ -470,8 +471,8 @@ const CASES = [
       const seconds = at / 1000;
       assert.ok(seconds >= 4 && seconds <= 6, `the clip lasts ${seconds} s`);
       assert.ok(changes.length >= 2, `the palette changed only ${changes.length} times in a clip with Enter held`);
-      const close = changes.slice(1).filter((t, i) => t - changes[i] < 330);
-      assert.deepEqual(close, [], `palette changes less than a third of a second apart, at ${changes.join(', ')} ms`);
+      const close = changes.slice(1).filter((t, i) => t - changes[i] < CALM_GAP - CLIP_PERIOD);
+      assert.deepEqual(close, [], `palette changes less than half a second apart, at ${changes.join(', ')} ms`);
       await b.more_passes(page, 10);
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'running', 'the run stopped');
       if (page.engine === 'chromium') {
