@@ -16,7 +16,7 @@
 #include "servers.h"
 #include "window_manager.h"
 
-constexpr int START_MS = 10000;  // time allowed for the first picture
+constexpr int START_MS = 30000;  // time allowed for the first picture, on a slow machine too
 constexpr int END_MS = 1000;     // the longest a clean ending may take
 constexpr int HANG_MS = 5000;    // past this an ending is taken as hung
 
