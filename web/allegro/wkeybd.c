@@ -165,8 +165,9 @@ EMSCRIPTEN_KEEPALIVE void web_release_keys(void)
 }
 
 /* Lets go of every key whenever the page's window loses the focus (the
- * visitor clicked a portal's own page, another window, the browser's bar)
- * or the page is hidden or left, where on is nonzero; stops where it is 0.
+ * visitor clicked a portal's own page, another window, the browser's bar),
+ * the page is hidden or left, or it is shown again from the browser's
+ * back/forward cache, where on is nonzero; stops where it is 0.
  */
 EM_JS(void, web_watch_focus, (int on), {
    var watch = Module['webFocusWatch'];
@@ -177,6 +178,7 @@ EM_JS(void, web_watch_focus, (int on), {
    var act = on ? 'addEventListener' : 'removeEventListener';
    window[act]('blur', watch.release);
    window[act]('pagehide', watch.release);
+   window[act]('pageshow', watch.release);
    document[act]('visibilitychange', watch.hidden);
 });
 

@@ -1,6 +1,6 @@
 // Save clip: the last seconds of the field as a GIF, kept by the clip
 // worker (clip-worker.js) as the run goes on and handed over on a press.
-/* global Module, field, body, state, own_origin, media, tab_link */
+/* global Module, field, body, state, own_origin, media, tab_link, presses_itself */
 /* exported clips */
 'use strict';
 var CLIP_PERIOD = 40;   // the time between two frames of a clip, ms (25 a second)
@@ -25,14 +25,13 @@ function clips() {
     }
   }
   button.hidden = !worker;
-  body.classList.toggle('clip', !!worker);
   if (!worker)
     return null;
   worker.onerror = function () {
     button.hidden = true;
-    body.classList.remove('clip');
     say('Save clip stopped working here.');
   };
+  clip_view();
   // Sends the screen as it stands, with the palette shown, to the worker.
   var take = function (now, always) {
     var views = Module.webViews, screen = Module.webScreen;
@@ -82,10 +81,7 @@ function clips() {
     }
   };
   // One clip a press: a held key's repeats press nothing.
-  button.addEventListener('keydown', function (e) {
-    if (e.repeat)
-      e.preventDefault();
-  });
+  presses_itself(button);
   button.addEventListener('click', function (e) {
     if (state() === 'running' && !making) {
       making = true;
@@ -121,15 +117,10 @@ function clip_name() {
 }
 
 // Says what became of the clip, for SAID_MS, in the bar (a status that
-// screen readers read out too); with link, a link to the page in a tab of
-// its own.
-function say(words, link) {
+// screen readers read out too).
+function say(words) {
   var said = document.getElementById('clip-said');
   said.textContent = words;
-  if (link) {
-    said.appendChild(tab_link(link, 'open the swarm in a tab of its own'));
-    said.appendChild(document.createTextNode('.'));
-  }
   clearTimeout(say.timer);
   say.timer = setTimeout(function () { said.textContent = ''; }, SAID_MS);
 }
@@ -167,7 +158,9 @@ function framed() {
   }
 }
 
-// Saves blob as a download named name.
+// Saves blob as a download named name. In another page's frame, which may
+// drop the download without a word, the clip is shown on the page as well,
+// to keep with the browser's own Save image.
 function download(blob, name) {
   var a = document.createElement('a');
   a.href = URL.createObjectURL(blob);
@@ -176,9 +169,34 @@ function download(blob, name) {
   a.click();
   body.removeChild(a);
   setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
+  say('Clip saved as ' + name + '.');
   if (framed())
-    say('Clip saved as ' + name + '. No file? The page around this one may keep downloads from it: ',
-        location.href);
-  else
-    say('Clip saved as ' + name + '.');
+    show_clip(blob);
+}
+
+// The shown clip's Close, which puts it away: the run goes on under it
+// meanwhile.
+function clip_view() {
+  var close = document.getElementById('clip-view-close');
+  close.addEventListener('click', function () {
+    var view = document.getElementById('clip-view'), image = document.getElementById('clip-image');
+    view.hidden = true;
+    URL.revokeObjectURL(image.src);
+    image.removeAttribute('src');
+  });
+  presses_itself(close);
+}
+
+// Shows the clip on the page as a picture, with how to keep it and the
+// page's address, to open it on its own or copy.
+function show_clip(blob) {
+  var view = document.getElementById('clip-view'), image = document.getElementById('clip-image');
+  var words = document.getElementById('clip-view-words');
+  if (image.src)
+    URL.revokeObjectURL(image.src);
+  image.src = URL.createObjectURL(blob);
+  words.textContent = 'The page around this one may keep the file from reaching you. To keep the clip, ' +
+    'right-click the picture, or press and hold it, and save the image. Or open the swarm on its own: ';
+  words.appendChild(tab_link(location.href, location.href));
+  view.hidden = false;
 }

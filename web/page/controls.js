@@ -1,13 +1,56 @@
 // The page's controls: the touch screen's stand-ins for Enter and Escape,
-// Full screen, Play again, what starts the run, and the arrow keys'
-// steering for a visitor without a pointer.
-/* global Module, field, body, offline, state, start, control_focused, fit */
-/* exported touch_controls, full_screen_control, play_again_control, starters, steering, no_scrolling */
+// Full screen, Play again, what starts the run, the arrow keys' steering
+// for a visitor without a pointer, and every hold let go when the page is
+// left.
+/* global Module, field, state, start, control_focused, offline */
+/* exported touch_controls, full_screen_control, play_again_control, starters, steering, no_scrolling,
+   let_go_when_left, presses_itself */
 'use strict';
 var TAP_SLOP = 10;      // how far a tap may move and still be a tap, CSS pixels
 var STEER_SPEED = 250;  // how fast a held arrow key moves the mouse, field pixels a second
 var STEER_FAST = 4;     // how many times faster with Shift
+var PAGE_STEP = 0.9;    // how much of the words' height PageUp and PageDown scroll them
 var ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+// The keys a browser scrolls a page by, which a portal's page would take
+// from the frame where the page lets them through.
+var SCROLLING_KEYS = { ArrowLeft: 1, ArrowRight: 1, ArrowUp: 1, ArrowDown: 1, PageUp: 1, PageDown: 1, Home: 1, End: 1 };
+var holds = [];         // what lets go of each hold the page keeps, for let_go_when_left()
+
+// Enter and Space press button whether or not the browser does: Firefox,
+// once a download has taken its window's focus, still hands the page its
+// keys but presses nothing. The browser's own press is kept from
+// following, and a held key's repeats press nothing.
+function presses_itself(button) {
+  button.addEventListener('keydown', function (e) {
+    if (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Space') {
+      e.preventDefault();
+      if (!e.repeat)
+        button.click();
+    }
+  });
+  button.addEventListener('keyup', function (e) {
+    if (e.code === 'Space')
+      e.preventDefault();
+  });
+}
+
+// Lets go of every hold the page keeps (the arrows' steering, New palette)
+// whenever the page loses the focus, is hidden or left, or is shown again
+// from the browser's back/forward cache, still running: the keyups and
+// pointerups went elsewhere meanwhile. The keyboard driver does the same
+// for the program's own keys.
+function let_go_when_left() {
+  var let_go = function () {
+    holds.forEach(function (release) { release(); });
+  };
+  window.addEventListener('blur', let_go);
+  window.addEventListener('pagehide', let_go);
+  window.addEventListener('pageshow', let_go);
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden)
+      let_go();
+  });
+}
 
 // The touch controls under the field. New palette holds Enter down while
 // it is pressed, by finger or by its own Enter or Space; End presses
@@ -37,10 +80,14 @@ function touch_controls() {
       hold(false);
   });
   palette.addEventListener('blur', function () { hold(false); });
-  document.getElementById('end').addEventListener('click', function () {
+  holds.push(function () { hold(false); });
+  var end = document.getElementById('end');
+  end.addEventListener('click', function () {
     if (state() === 'running' && Module.webPressKey)
       Module.webPressKey('Escape', true);
   });
+  presses_itself(end);
+  palette.hidden = end.hidden = false;
 }
 
 // Full screen, where the browser and the frame the page is in allow it.
@@ -50,6 +97,7 @@ function full_screen_control() {
   var full = document.getElementById('fullscreen');
   var root = document.documentElement;
   full.hidden = !(document.fullscreenEnabled && root.requestFullscreen);
+  presses_itself(full);
   full.addEventListener('click', function (e) {
     try {
       var asked = document.fullscreenElement ? document.exitFullscreen() : root.requestFullscreen();
@@ -100,56 +148,43 @@ function play_again_control() {
     });
   };
   again.addEventListener('click', play_again);
-  // Enter and Space play again whether or not the browser presses the
-  // button itself: Firefox, once a download has taken its window's focus,
-  // still hands the page its keys but presses nothing.
-  again.addEventListener('keydown', function (e) {
-    if (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Space') {
-      e.preventDefault();
-      play_again();
-    }
-  });
-  again.addEventListener('keyup', function (e) {
-    if (e.code === 'Space')
-      e.preventDefault();
-  });
+  presses_itself(again);
+  again.hidden = false;
 }
 
-// What starts the run: a press on the field or around it, a tap or a
-// click on the words (a drag over them scrolls them instead), the Start
-// button, or Space while no control has the focus. The starting key is the
-// page's and does not reach the program.
+// What starts the run: a tap or a click on the field or around it (a drag
+// steers nothing yet, scrolls the words, or is the phone's own swipe from
+// the screen's edge), the Start button, or Space while no control has the
+// focus. The starting key is the page's and does not reach the program.
 function starters() {
-  var notice = document.getElementById('notice');
-  var down = null;  // where a pointer that may tap the words went down
-  document.getElementById('stage').addEventListener('pointerdown', function (e) {
-    if (e.pointerType === 'touch' && !body.classList.contains('touch')) {
-      body.classList.add('touch');
-      fit();
-    }
-    down = null;
-    if (!e.isPrimary || e.button !== 0)
-      return;
-    if (notice.contains(e.target))
-      down = { id: e.pointerId, x: e.clientX, y: e.clientY };
-    else
-      start(false);
+  var stage = document.getElementById('stage');
+  var start_button = document.getElementById('start');
+  var down = null;  // where the pointer that may tap went down
+  stage.addEventListener('pointerdown', function (e) {
+    down = e.isPrimary && e.button === 0 && !e.target.closest('a, button, #clip-view') ?
+      { id: e.pointerId, x: e.clientX, y: e.clientY } : null;
   });
-  notice.addEventListener('pointerup', function (e) {
+  stage.addEventListener('pointerup', function (e) {
     if (down && down.id === e.pointerId && Math.abs(e.clientX - down.x) + Math.abs(e.clientY - down.y) <= TAP_SLOP)
       start(false);
     down = null;
   });
-  notice.addEventListener('pointercancel', function () { down = null; });
-  document.getElementById('start').addEventListener('click', function (e) { start(e.detail === 0); });
+  stage.addEventListener('pointercancel', function () { down = null; });
+  start_button.addEventListener('click', function (e) { start(e.detail === 0); });
+  presses_itself(start_button);
+  start_button.hidden = false;
   document.addEventListener('keydown', function (e) {
     if (e.code === 'Space' && !control_focused() && (state() === 'loading' || state() === 'waiting')) {
       e.preventDefault();
       start(true);
     }
   });
-  // No long press brings up a menu over the page.
-  document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  // No long press brings up a menu over the page, but over a picture or a
+  // link, which the visitor may want to keep or copy.
+  document.addEventListener('contextmenu', function (e) {
+    if (!e.target.closest || !e.target.closest('img, a'))
+      e.preventDefault();
+  });
 }
 
 // The arrow keys steer while the run goes on, whichever of the page's
@@ -199,15 +234,27 @@ function steering() {
     fast = e.shiftKey;
     delete held[e.code];
   });
-  window.addEventListener('blur', function () { held = {}; });
+  holds.push(function () { held = {}; });
 }
 
-// The arrow keys and Space never scroll the page, nor a portal's page the
-// swarm is framed in, whose words invite them: Space on a focused control
-// stays the control's.
+// No key scrolls the page, nor a portal's page the swarm is framed in,
+// whose words invite the arrows and Space: before, during and after the
+// run. Where the page's words are taller than the window, PageUp, PageDown,
+// Home and End scroll them, and the arrows and Space stay the run's. Space
+// on a focused control stays the control's.
 function no_scrolling() {
+  var notice = document.getElementById('notice');
+  var scrolls = {
+    PageUp: function () { notice.scrollTop -= notice.clientHeight * PAGE_STEP; },
+    PageDown: function () { notice.scrollTop += notice.clientHeight * PAGE_STEP; },
+    Home: function () { notice.scrollTop = 0; },
+    End: function () { notice.scrollTop = notice.scrollHeight; },
+  };
   document.addEventListener('keydown', function (e) {
-    if (ARROWS[e.code] || (e.code === 'Space' && !control_focused()))
-      e.preventDefault();
+    if (!SCROLLING_KEYS[e.code] && !(e.code === 'Space' && !control_focused()))
+      return;
+    e.preventDefault();
+    if (scrolls[e.code] && state() !== 'running' && notice.scrollHeight > notice.clientHeight)
+      scrolls[e.code]();
   });
 }

@@ -1,23 +1,30 @@
 // What the page's scripts share: the field, the page's one state, saying
-// why the swarm cannot run, where the page runs from, and the field and
-// the words fitted to the window. Loaded first; main.js, loaded last,
-// starts it all.
-/* exported FIELD_W, FIELD_H, field, body, motion, state, set_state, fail, failure, opaque_origin,
-   own_origin, control_focused, media, fit, fit_words, tab_link */
+// why the swarm cannot run, and where the page runs from. Loaded first;
+// main.js, loaded last, starts it all. The page's layout is its styles'
+// alone, decided by the device from the first paint.
+/* exported FIELD_W, FIELD_H, field, body, state, set_state, fail, failure, opaque_origin,
+   own_origin, control_focused, media, tab_link */
 'use strict';
 var FIELD_W = 800, FIELD_H = 600;  // the program's screen, which the canvas shows whatever its own size
 var field = document.getElementById('field');
 var body = document.body;
-var motion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+
+// The page's scripts run: the words for a page that cannot run them stay
+// out of sight.
+document.documentElement.classList.add('scripted');
 
 function state() {
   return body.dataset.state;
 }
 
-// The page's one state, which the page's styles show: loading, waiting, running,
-// ended or failed.
+// The page's one state, in data-state for the styles: loading, waiting,
+// running, ended or failed. The words for the others are hidden, by markup
+// as the page is first written.
 function set_state(now) {
   body.dataset.state = now;
+  document.querySelectorAll('[data-when]').forEach(function (words) {
+    words.hidden = words.dataset.when.split(' ').indexOf(now) < 0;
+  });
 }
 
 // Words as nodes: each part a string, or { code: text } for a command.
@@ -52,13 +59,18 @@ function fail(why, link) {
   said.appendChild(document.createElement('p')).appendChild(document.createElement('strong')).textContent =
     'The swarm cannot run here.';
   said.appendChild(words(why));
-  if (link)
-    said.appendChild(document.createElement('p')).appendChild(tab_link(link, 'Open the swarm in a tab of its own'));
+  if (link) {
+    var open = said.appendChild(document.createElement('p'));
+    open.textContent = 'Open the swarm in a tab of its own: ';
+    open.appendChild(tab_link(link, link));
+  }
   set_state('failed');
 }
 
 // A link saying text that opens address in a tab of its own, away from
-// whatever frame the page is shown in.
+// whatever frame the page is shown in. A frame that forbids new tabs
+// opens nothing: the address then is there to copy, and the page lets the
+// browser's menu over a link be.
 function tab_link(address, text) {
   var a = document.createElement('a');
   a.href = address;
@@ -87,30 +99,7 @@ function control_focused() {
   return focused && focused !== body && focused !== document.documentElement && focused !== field;
 }
 
-// The field as large as the window allows, its pixels square and sharp.
-// Below one screen pixel a field pixel the platform draws it smoothed.
-function fit() {
-  var stage = document.getElementById('stage');
-  var scale = Math.min(stage.clientWidth / FIELD_W, stage.clientHeight / FIELD_H);
-  field.style.width = Math.floor(FIELD_W * scale) + 'px';
-  field.style.height = Math.floor(FIELD_H * scale) + 'px';
-}
-
 // Whether the media query holds, where the browser can tell.
 function media(query) {
   return !!(window.matchMedia && window.matchMedia(query).matches);
-}
-
-// The words and controls fit the device: a touch screen gets the keys'
-// controls and is told to tap; the keys are named wherever a keyboard may
-// be there, which is anywhere but a device whose first pointer is a finger
-// and has no finer one (a phone, a tablet): a touch-screen computer gets
-// both, and so does a browser that says nothing of its pointers; reduced
-// motion is said in the warning.
-function fit_words() {
-  var touch = navigator.maxTouchPoints > 0 || media('(any-pointer: coarse)');
-  body.classList.toggle('touch', touch);
-  body.classList.toggle('keys', !(media('(pointer: coarse)') && !media('(any-pointer: fine)')));
-  body.classList.toggle('reduced', !!(motion && motion.matches));
-  fit();
 }

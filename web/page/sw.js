@@ -37,11 +37,17 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
-// The page's files from the cache; anything else from the network.
+// The page's files from the cache, whatever their query; anything else is
+// left to the network, untouched. A kept file that is neither in the cache
+// nor to be fetched fails as the network's own failure would.
+const KEPT = new Set(FILES.map((file) => new URL(file, SCOPE).href));
 self.addEventListener('fetch', (event) => {
-  if (event.request.method !== 'GET')
+  const address = new URL(event.request.url);
+  address.search = '';
+  if (event.request.method !== 'GET' || !KEPT.has(address.href))
     return;
   event.respondWith(caches.open(CACHE)
     .then((cache) => cache.match(event.request, { ignoreSearch: true }))
-    .then((kept) => kept || fetch(event.request)));
+    .then((kept) => kept || fetch(event.request))
+    .catch(() => Response.error()));
 });
