@@ -62,7 +62,8 @@ function send(response, body, rate) {
 
 // A server for folder root on port (0: any free one), started. The tests
 // may change what it serves (server.root), slow it to server.rate bytes a
-// second, or end it (server.stop()).
+// second, add headers of their own to every answer (server.headers, as a
+// host's own Content-Security-Policy), or end it (server.stop()).
 function serve(root, port) {
   const server = http.createServer((request, response) => {
     let wanted;
@@ -90,6 +91,7 @@ function serve(root, port) {
       'Cache-Control': 'no-cache',
       ETag: found.tag,
       Vary: 'Accept-Encoding',
+      ...server.headers,
     };
     if (request.headers['if-none-match'] === found.tag) {
       response.writeHead(304, headers).end();
@@ -106,6 +108,7 @@ function serve(root, port) {
   });
   server.root = path.resolve(root);
   server.rate = 0;
+  server.headers = {};
   server.stop = () => {
     if (server.listening)
       server.close();

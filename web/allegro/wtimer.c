@@ -53,7 +53,9 @@ static void web_timer_exit(void)
 
 /* Gives the browser the thread until it has run what is waiting: a
  * message the page posts itself, which comes back at once where a timer
- * would be held to the browser's least delay.
+ * would be held to the browser's least delay. WebKit drops that message
+ * when it keeps the page in its back/forward cache: a page shown again
+ * from there posts it anew, and only the first to come wakes the program.
  */
 EM_JS(void, web_yield, (void), {
    Asyncify.handleSleep(function (wake) {
@@ -61,9 +63,17 @@ EM_JS(void, web_yield, (void), {
       if (!channel) {
          channel = Module['webChannel'] = new MessageChannel();
          channel.port1.onmessage = function () {
+            var waking = channel.wake;
+            if (!waking)
+               return;
+            channel.wake = null;
             runtimeKeepalivePop();
-            callUserCallback(channel.wake);
+            callUserCallback(waking);
          };
+         window.addEventListener('pageshow', function (e) {
+            if (e.persisted && channel.wake)
+               channel.port2.postMessage(null);
+         });
       }
       channel.wake = wake;
       runtimeKeepalivePush();

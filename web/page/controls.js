@@ -2,7 +2,7 @@
 // Full screen, Play again, what starts the run, the arrow keys' steering
 // for a visitor without a pointer, and every hold let go when the page is
 // left.
-/* global Module, field, state, start, control_focused, offline */
+/* global Module, field, body, state, start, control_focused, offline */
 /* exported touch_controls, full_screen_control, play_again_control, starters, steering, no_scrolling,
    let_go_when_left, presses_itself */
 'use strict';
@@ -161,6 +161,8 @@ function starters() {
   var start_button = document.getElementById('start');
   var down = null;  // where the pointer that may tap went down
   stage.addEventListener('pointerdown', function (e) {
+    if (e.pointerType === 'touch')
+      body.classList.add('touch');
     down = e.isPrimary && e.button === 0 && !e.target.closest('a, button, #clip-view') ?
       { id: e.pointerId, x: e.clientX, y: e.clientY } : null;
   });

@@ -10,8 +10,11 @@ var field = document.getElementById('field');
 var body = document.body;
 
 // The page's scripts run: the words for a page that cannot run them stay
-// out of sight.
+// out of sight. A browser that tells of touch points its pointer media do
+// not (an older one, a touch screen beside a mouse) gets the touch words
+// and controls too.
 document.documentElement.classList.add('scripted');
+body.classList.toggle('touch', navigator.maxTouchPoints > 0);
 
 function state() {
   return body.dataset.state;

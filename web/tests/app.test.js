@@ -171,6 +171,22 @@ const CASES = [
     },
   },
   {
+    name: 'the service worker leaves what it does not keep to the network, and says nothing when that fails',
+    async run(engine) {
+      const page = await b.open(engine, PAGE);
+      await wait_for_offline(page);
+      const found = await page.evaluate(() => fetch('favicon.ico').then((r) => r.status, () => 'failed'));
+      assert.equal(found, 404, 'a file the page does not keep was not the server\'s own answer');
+      page.server.stop();
+      const gone = await page.evaluate(() => fetch('favicon.ico').then((r) => r.status, () => 'failed'));
+      assert.equal(gone, 'failed', 'a file the page does not keep came from elsewhere than the network');
+      await sleep(500);
+      const said = (await page.all_errors()).filter((e) => /service ?worker|FetchEvent/i.test(e));
+      assert.deepEqual(said, [], 'the service worker reported errors');
+      await page.close();
+    },
+  },
+  {
     name: 'a new version served during a visit waits: the page is never reloaded, and Play again brings it',
     async run(engine) {
       const next = next_version();

@@ -27,6 +27,7 @@ const MINIBROWSER = ['x86_64', 'aarch64', 'arm'].map((cpu) => `/usr/lib/${cpu}-l
 const WEBDRIVER_KEYS = {
   Enter: '\uE006', NumpadEnter: '\uE007', Escape: '\uE00C', Tab: '\uE004', ShiftLeft: '\uE008', Space: ' ',
   KeyS: 's', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015',
+  PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010', Home: '\uE011',
 };
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -65,6 +66,13 @@ class PuppeteerPage {
   goto(address) {
     this.target = this.page;
     return this.page.goto(address);
+  }
+
+  // The browser's Back, as the page before asks for it: the page coming
+  // back from the back/forward cache fires no load for goBack() to wait on.
+  back() {
+    this.target = this.page;
+    return this.page.evaluate(() => history.back()).catch(() => {});
   }
 
   // From now on looks into the page's frame whose address starts with prefix.
@@ -172,6 +180,12 @@ class WebDriverPage {
 
   async goto(address) {
     await this.session.go(address);
+    await this.catch_errors();
+  }
+
+  // The browser's Back.
+  async back() {
+    await this.session.back();
     await this.catch_errors();
   }
 

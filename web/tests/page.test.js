@@ -174,6 +174,28 @@ try { window.planted.function = new Function('return 2')(); } catch (e) { window
   return folder;
 }
 
+// The page's words as a visitor sees them, and whether each of the words
+// for a page that cannot start and its loading line are shown.
+function seen_words(page) {
+  return page.evaluate(() => {
+    const shown = (id) => {
+      const e = document.getElementById(id);
+      return !!e && e.checkVisibility({ visibilityProperty: true }) && getComputedStyle(e).visibility === 'visible';
+    };
+    const link = document.querySelector('#stuck a');
+    return { text: document.body.innerText, stuck: shown('stuck'), loading: shown('loading-line'), link: link?.href };
+  });
+}
+
+// Hosts whose own policy keeps the page from starting: the visitor reads
+// the warning, the loading state's words alone, and, once it is clear the
+// page cannot start (at once where even its styles are refused), that the
+// page around keeps it from starting, with a link to open it on its own.
+const HOSTS = [
+  { what: 'refuses its styles and its scripts', policy: "default-src 'self'", at_once: true },
+  { what: 'refuses its scripts', policy: "script-src 'self' 'wasm-unsafe-eval'", at_once: false },
+];
+
 const CASES = [
   {
     name: 'loads with no error and waits behind the warning, the field still',
@@ -488,6 +510,53 @@ const CASES = [
       fs.rmSync(downloads, { recursive: true, force: true });
     },
   },
+  ...HOSTS.map((host) => ({
+    name: `a host whose policy ${host.what} shows the warning whole, one state's words and a way out`,
+    open: { state: null },
+    refusals: true,
+    async run(page) {
+      page.server.headers = { 'Content-Security-Policy': host.policy };
+      await page.goto(page.base + 'index.html');
+      await sleep(1000);
+      const first = await seen_words(page);
+      await sleep(4500);
+      const later = await seen_words(page);
+      for (const [when, seen] of [['at first', first], ['after five seconds', later]]) {
+        assert.match(seen.text, /While Enter (or New palette )?is held, every colour on the screen changes/,
+          `the warning ${when} reads: ${seen.text}`);
+        assert.doesNotMatch(seen.text, /While\s+is held|The\s+steers|Click the field|has ended|Play again|\bStart\b|New palette\n/,
+          `words of another state, or with holes, ${when}: ${seen.text}`);
+      }
+      assert.equal(first.stuck, host.at_once, `the way out shows ${first.stuck ? '' : 'not '}at once`);
+      assert.ok(later.stuck, 'the way out does not show after five seconds');
+      assert.ok(!later.loading || host.at_once, 'the page still says it is loading');
+      assert.equal(later.link, page.base + 'index.html', 'the way out does not lead to the page on its own');
+    },
+  })),
+  {
+    name: 'an arrow held as the tab goes to another page, and let go there, leaves the crosshair still after Back',
+    async run(page) {
+      await start_with_space(page);
+      await b.bright_crosshair(page);
+      await page.evaluate(() => { window.stayed = true; });
+      await page.key_down('ArrowRight');
+      await sleep(300);
+      await page.goto('about:blank');
+      await page.key_up('ArrowRight');
+      await sleep(300);
+      await page.back();
+      await page.wait_for(() => document.body?.dataset.state === 'running' || document.body?.dataset.state === 'waiting', 10000);
+      assert.equal(await page.evaluate(() => window.stayed), true, 'the page came back afresh, not from the back/forward cache');
+      await b.more_passes(page, 3);
+      await b.browser_frames(page);
+      const from = await b.look(page);
+      await sleep(1000);
+      await b.more_passes(page, 3);
+      await b.browser_frames(page);
+      const to = await b.look(page);
+      assert.deepEqual([to.column, to.row], [from.column, from.row], 'the crosshair moved on with no arrow held');
+    },
+  },
   {
     name: 'its policy refuses a script put back inline, eval and new Function, and the page still loads',
     root: planted_page,
@@ -532,7 +601,7 @@ const CASES = [
     },
   },
   {
-    name: 'in a portal\'s tall page the arrow keys and Space scroll nothing, before the run, during it and after it',
+    name: 'in a portal\'s tall page the arrows, Space, PageUp, PageDown, Home and End scroll nothing, before the run, during it and after it',
     open: { portal: PORTALS['with allow-same-origin'], portal_height: 4000 },
     async run(page) {
       // A click on the bar's empty end gives the frame the keys, and starts nothing.
@@ -546,13 +615,17 @@ const CASES = [
         await sleep(300);
         return page.in_top(() => window.scrollY);
       };
+      const paging = ['PageDown', 'End', 'PageUp', 'PageDown'];
       assert.equal(await press(['ArrowDown', 'ArrowDown', 'ArrowRight']), 0, 'the arrows scrolled the portal before the run');
+      assert.equal(await press(paging), 0, 'PageDown, End or PageUp scrolled the portal before the run');
       assert.equal(await press(['Space']), 0, 'Space scrolled the portal');
       await b.wait_for_passes(page, 5);
       assert.equal(await press(['ArrowDown', 'ArrowUp']), 0, 'the arrows scrolled the portal during the run');
+      assert.equal(await press(paging), 0, 'PageDown, End or PageUp scrolled the portal during the run');
       await press(['Escape']);
       await b.wait_for_state(page, 'ended', 10000);
       assert.equal(await press(['ArrowDown', 'ArrowDown']), 0, 'the arrows scrolled the portal after the run');
+      assert.equal(await press(paging), 0, 'PageDown, End or PageUp scrolled the portal after the run');
     },
   },
   {
@@ -587,17 +660,26 @@ const CASES = [
     },
   },
   {
-    name: 'Enter on Play again plays again after a clip was downloaded, in Firefox too, whose download takes the window\'s focus',
+    name: 'Enter on Save clip saves again, and on Play again plays again, after a clip was downloaded, in Firefox too, whose download takes the window\'s focus',
     // WebKitGTK's MiniBrowser asks where to save a download.
     engines: ['chromium', 'firefox'],
     async run(page) {
       const downloads = await downloads_folder(page);
       await b.start_with_click(page, 0, 300);
       await sleep(1000);
-      const clip = await b.centre_of(page, '#clip');
-      await page.click(clip.x, clip.y);
-      await page.wait_for(() => document.getElementById('clip-said').textContent !== '', 30000);
-      await sleep(1500);
+      // Each press is a clip saved, and said, the second after the first
+      // one's download took the window's focus.
+      for (let press = 1; press <= 2; press++) {
+        await page.evaluate(() => {
+          document.getElementById('clip-said').textContent = '';
+          document.getElementById('clip').focus();
+        });
+        await page.key_down('Enter');
+        await page.key_up('Enter');
+        await page.wait_for(() => document.getElementById('clip-said').textContent.startsWith('Clip saved'), 30000)
+          .catch(() => assert.fail(`Enter on Save clip, press ${press}, saved no clip`));
+        await sleep(1500);
+      }
       await page.key_down('Escape');
       await page.key_up('Escape');
       await b.wait_for_state(page, 'ended', 10000);
@@ -609,22 +691,45 @@ const CASES = [
     },
   },
   {
-    name: 'in a portal\'s frame Save clip says the download may be kept from it, with a link to a tab of its own',
+    name: 'in a portal\'s frame without allow-downloads Save clip shows the clip to keep as a picture, its menu and the page\'s address free',
     open: { portal: PORTALS['with allow-same-origin'] },
     async run(page) {
-      await catch_clips(page);
       await b.start_with_click(page, 0, 300);
       await sleep(1000);
       const clip = await b.centre_of(page, '#clip');
       await page.click(clip.x, clip.y);
-      await page.wait_for(() => document.getElementById('clip-said').textContent !== '', 30000);
-      const said = await page.evaluate(() => ({
-        text: document.getElementById('clip-said').textContent,
-        link: document.querySelector('#clip-said a')?.href, target: document.querySelector('#clip-said a')?.target,
-      }));
-      assert.match(said.text, /may keep downloads from it/, `the page says: ${said.text}`);
-      assert.equal(said.link, page.base + 'index.html', 'the link does not lead to the page');
-      assert.equal(said.target, '_blank', 'the link does not open a tab of its own');
+      await page.wait_for(() => {
+        const image = document.getElementById('clip-image');
+        return !document.getElementById('clip-view').hidden && image.complete && image.naturalWidth > 0;
+      }, 30000);
+      const shown = await page.evaluate(() => {
+        const image = document.getElementById('clip-image'), link = document.querySelector('#clip-view a');
+        const menu = (target) => {
+          const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+          target.dispatchEvent(e);
+          return e.defaultPrevented;
+        };
+        const r = image.getBoundingClientRect();
+        return {
+          size: [image.naturalWidth, image.naturalHeight], seen: r.width > 100 && r.bottom <= innerHeight,
+          text: document.getElementById('clip-view').innerText, link: link?.href, target: link?.target,
+          address: link?.textContent, image_menu: menu(image), link_menu: link ? menu(link) : null,
+          field_menu: menu(document.getElementById('field')), state: document.body.dataset.state,
+        };
+      });
+      assert.deepEqual(shown.size, [b.W, b.H], 'the picture is not the clip of the field');
+      assert.ok(shown.seen, 'the picture is not in view');
+      assert.match(shown.text, /right-click the picture, or press and hold it, and save the image/, `the page says: ${shown.text}`);
+      assert.equal(shown.link, page.base + 'index.html', 'the link does not lead to the page');
+      assert.equal(shown.address, shown.link, 'the page\'s address is not there to copy');
+      assert.equal(shown.target, '_blank', 'the link does not open a tab of its own');
+      assert.equal(shown.image_menu, false, 'the page cancels the menu over the picture');
+      assert.equal(shown.link_menu, false, 'the page cancels the menu over the link');
+      assert.equal(shown.field_menu, true, 'the page lets a long press bring a menu over the field');
+      assert.equal(shown.state, 'running', 'the run stopped');
+      const close = await b.centre_of(page, '#clip-view-close');
+      await page.click(close.x, close.y);
+      assert.equal(await page.evaluate(() => document.getElementById('clip-view').hidden), true, 'Close left the picture');
     },
   },
   ...Object.entries(PORTALS).map(([what, sandbox]) => ({

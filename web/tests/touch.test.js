@@ -109,13 +109,28 @@ const PHONE_CASES = [
     },
   },
   {
-    name: 'a tap starts the run, and the page says to tap',
+    name: 'a tap starts the run, and the page says to tap, and names Enter where it names New palette',
     async run(page) {
       const text = await page.evaluate(() => document.getElementById('notice').innerText);
-      assert.match(text, /Tap the field to start/, 'the page does not say to tap');
-      assert.doesNotMatch(text, /press Space|Click/, 'the page speaks of keys or clicks on a touch screen');
+      assert.match(text, /tap the field/, 'the page does not say to tap');
+      // A phone or a tablet may have a keyboard, whose Enter flashes too.
+      assert.match(text, /While Enter or New palette is held/, `the warning says: ${text}`);
       await tap_start(page, 400, 300);
       assert.equal((await where(page)).state, 'running', 'the page does not say it runs');
+    },
+  },
+  {
+    name: 'a swipe down from the top, or across the field, leaves the page waiting',
+    async run(page) {
+      const width = await page.evaluate(() => innerWidth);
+      const points = [];
+      for (let y = 20; y <= 400; y += 38)
+        points.push([width / 2, y]);
+      await page.touch(points);
+      await drag(page, [100, 300], [700, 300]);
+      await sleep(500);
+      assert.equal((await where(page)).state, 'waiting', 'a swipe started the run');
+      assert.equal(await b.passes(page), 0, 'the program ran after a swipe');
     },
   },
   {
@@ -219,18 +234,20 @@ for (const name of ENGINES) {
       const text = await page.evaluate(() => document.getElementById('notice').innerText);
       assert.match(text, /While Enter or New palette is held/, `the warning says: ${text}`);
       assert.match(text, /Enter draws a fresh palette; Escape ends the run/, 'the keys are not named');
-      assert.match(text, /New palette draws fresh colours; End ends the run/, 'the touch controls are not named');
-      assert.match(text, /Click the field, or press Space, to start/, 'the keyboard\'s start is not said');
-      assert.match(text, /Tap the field to start/, 'the finger\'s start is not said');
+      assert.match(text, /On a touch screen, New palette and End do the same/, 'the touch controls are not named');
+      assert.match(text, /Click or tap the field, or press Space, to start/, 'the keyboard\'s and the finger\'s start are not said');
       assert.match(text, /arrow keys steer/, 'the arrow keys are not said');
       await b.no_errors(page);
       await page.close();
     });
     // The other engines' fingers, without a phone's screen.
-    if (name !== 'chromium') test('a tap starts the run and a finger steers it', async () => {
+    if (name !== 'chromium') test('a drag leaves the page waiting, a tap starts the run and a finger steers it', async () => {
       // A touch seen, the page's bar grows to fit a finger: the window
       // grows with it, to keep the field at 1:1.
       const page = await b.open(engine, PAGE, { width: b.W, height: b.H + TOUCH_BAR });
+      await drag(page, [100, 300], [700, 300]);
+      await sleep(500);
+      assert.equal(await b.passes(page), 0, 'a drag across the field started the run');
       await tap_start_bright(page);
       await drag(page, [100, 100], [600, 420]);
       await crosshair_near(page, 600, 420, 'after a drag');

@@ -74,6 +74,11 @@ class Session {
     return this.call('POST', '/url', { url: address });
   }
 
+  // Back to the page before, as the browser's Back button goes.
+  back() {
+    return this.call('POST', '/back', {});
+  }
+
   // Runs fn (its source) in the page with args, awaiting what it returns.
   async run(fn, args) {
     const script = `const done = arguments[arguments.length - 1];
