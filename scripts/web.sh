@@ -49,7 +49,7 @@ build_core() {
     rm -rf "$work" "$prefix"
     mkdir -p "$work"
     tar xzf "$deps/$tarball_name" -C "$work" --strip-components=1
-    echo "web: building the Allegro library's portable core"
+    echo "web: building the Allegro library's portable core, once: a few minutes (its log: $deps/allegro.log)"
     core() {
         emcmake cmake -S "$work" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
             -DSHARED=OFF -DWANT_MODULES=OFF -DWANT_X11=OFF -DWANT_OSS=OFF -DWANT_ALSA=OFF -DWANT_JACK=OFF \
@@ -91,6 +91,7 @@ unpack_giflib() {
 # seams where test=ON.
 build_program() {
     local dir=$1 test=$2
+    echo "web: building the program into $out/$dir (its log: $out/$dir.log)"
     program() {
         emcmake cmake -S . -B "$out/$dir" -DCMAKE_BUILD_TYPE=Release -DSWARM_ALLEGRO_PREFIX="$deps/allegro" \
             -DSWARM_GIFLIB_SOURCE="$deps/giflib" -DSWARM_WEB_TEST="$test" -DSWARM_TESTS=OFF -DSWARM_BENCH=OFF &&

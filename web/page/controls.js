@@ -168,7 +168,7 @@ function starters() {
   });
   stage.addEventListener('pointerup', function (e) {
     if (down && down.id === e.pointerId && Math.abs(e.clientX - down.x) + Math.abs(e.clientY - down.y) <= TAP_SLOP)
-      start(false);
+      start(false, e);
     down = null;
   });
   stage.addEventListener('pointercancel', function () { down = null; });

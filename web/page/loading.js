@@ -4,7 +4,7 @@
 /* global field, body, state, set_state, fail, failure, opaque_origin, clip_recorder */
 /* exported load, start */
 'use strict';
-var start_wanted = null;  // a start asked for while the program loads: { by_key }
+var start_wanted = null;  // a start asked for while the program loads: { by_key, tap }
 var errors = [];          // what the program said on its error output
 
 // What a failed fetch of file means to the visitor, in parts as words()
@@ -100,7 +100,7 @@ function load() {
     onRuntimeInitialized: function () {
       set_state('waiting');
       if (start_wanted)
-        start(start_wanted.by_key);
+        start(start_wanted.by_key, start_wanted.tap);
     },
     onAbort: function (what) {
       fail('The program stopped: ' + (errors.pop() || what) + '.');
@@ -115,10 +115,12 @@ function load() {
 
 // The run: the program's main, which returns to the page at its first rest.
 // Asked for while loading, it starts once the program is ready. The field
-// takes the focus, marked as such where the run was started by a key.
-function start(by_key) {
+// takes the focus, marked as such where the run was started by a key. A
+// run started by a tap or a click (tap, its pointer event) has its mouse
+// where that pointer was let go, which came before the program listened.
+function start(by_key, tap) {
   if (state() === 'loading') {
-    start_wanted = { by_key: !!by_key };
+    start_wanted = { by_key: !!by_key, tap: tap };
     document.getElementById('loading').textContent = 'Loading… the swarm starts as soon as it is ready.';
     return;
   }
@@ -127,6 +129,8 @@ function start(by_key) {
   set_state('running');
   field.focus({ focusVisible: !!by_key });
   window.Module.callMain([]);
+  if (tap && window.Module.webPointer)
+    window.Module.webPointer(tap);
   if (clip_recorder)
     clip_recorder();
 }

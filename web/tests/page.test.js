@@ -524,7 +524,7 @@ const CASES = [
       for (const [when, seen] of [['at first', first], ['after five seconds', later]]) {
         assert.match(seen.text, /While Enter (or New palette )?is held, every colour on the screen changes/,
           `the warning ${when} reads: ${seen.text}`);
-        assert.doesNotMatch(seen.text, /While\s+is held|The\s+steers|Click the field|has ended|Play again|\bStart\b|New palette\n/,
+        assert.doesNotMatch(seen.text, /While\s+is held|The\s+steers|Click( or tap)? the field|has ended|Play again|\bStart\b|New palette\n/,
           `words of another state, or with holes, ${when}: ${seen.text}`);
       }
       assert.equal(first.stuck, host.at_once, `the way out shows ${first.stuck ? '' : 'not '}at once`);
