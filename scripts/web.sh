@@ -13,7 +13,8 @@
 #   scripts/web.sh --serve [PORT]  the same, then serves the page on 127.0.0.1
 #   scripts/web.sh --test          the same, then lints its scripts and tests it in Chromium,
 #                                  Firefox and WebKit
-#   scripts/web.sh --bench         the same, then times it in the three
+#   scripts/web.sh --bench         the same, then times it in the three, and
+#                                  Lighthouse's mobile preset three times
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
@@ -169,6 +170,8 @@ in_x() {
 
 if [ $action = bench ]; then
     in_x node web/tests/bench.js
+    # The page's first seconds on a phone, by Lighthouse's mobile preset.
+    node web/tests/lighthouse.js
     exit
 fi
 

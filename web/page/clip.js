@@ -12,25 +12,20 @@ var SAID_MS = 6000;     // how long a word on the clip stays, ms
 // and Save clip hands over as a GIF: to the system's share sheet where the
 // browser can share files (a phone), else as a download. A page that may
 // not start a worker of its own (a sandboxed frame, a file) has no clip.
+// The recorder's prepare() starts the worker once the program is ready,
+// and record() keeps frames from the run's start.
 function clips() {
   var button = document.getElementById('clip');
   var worker = null, pending = 0, last = 0, making = false;
   var played = 0, seen = 0;  // the run's time of play, and the browser's at the last look, ms
   var spare = [];  // frame buffers the worker is done with
-  if (own_origin() && typeof Worker === 'function') {
-    try {
-      worker = new Worker('clip-worker.js');
-    } catch {
-      worker = null;
-    }
-  }
-  button.hidden = !worker;
-  if (!worker)
-    return null;
-  worker.onerror = function () {
+  var stopped = function () {
     button.hidden = true;
     say('Save clip stopped working here.');
   };
+  if (!own_origin() || typeof Worker !== 'function')
+    return null;
+  button.hidden = false;
   clip_view();
   // Sends the screen as it stands, with the palette shown, to the worker.
   var take = function (now, always) {
@@ -67,7 +62,7 @@ function clips() {
     }
     requestAnimationFrame(tick);
   };
-  worker.onmessage = function (e) {
+  var heard = function (e) {
     if (e.data.kept) {
       pending--;
       spare.push(e.data.kept);
@@ -92,9 +87,23 @@ function clips() {
     if (e.detail > 0)
       field.focus({ focusVisible: false });
   });
-  return function () {
-    seen = performance.now();
-    requestAnimationFrame(tick);
+  return {
+    prepare: function () {
+      try {
+        worker = new Worker('clip-worker.js');
+      } catch {
+        stopped();
+        return;
+      }
+      worker.onerror = stopped;
+      worker.onmessage = heard;
+    },
+    record: function () {
+      if (!worker)
+        return;
+      seen = performance.now();
+      requestAnimationFrame(tick);
+    },
   };
 }
 

@@ -1,7 +1,7 @@
 // Loading the program and running it: its code fetched with the progress
 // shown (or from a script where a portal's frame forbids a fetch), its
 // runtime beside it, the start on the visitor's word, and the end.
-/* global field, body, state, set_state, fail, failure, opaque_origin, clip_recorder */
+/* global field, body, state, set_state, fail, failure, opaque_origin, clip_recorder, when_ready */
 /* exported load, start */
 'use strict';
 var start_wanted = null;  // a start asked for while the program loads: { by_key, tap }
@@ -21,32 +21,53 @@ function fetch_failure(file, status) {
   return file + ' could not be fetched: the network or the server is down. Reload the page to try again.';
 }
 
-// The program's code, fetched with its progress shown on the bar.
+// The program's code, fetched and compiled as it arrives, with its
+// progress shown on the bar.
 function fetch_program() {
   var bar = document.getElementById('progress');
   var wasm_bytes = Number(bar.dataset.bytes);  // swarm.wasm's size, for where the server compresses it
+  var gone = function () { throw failure(fetch_failure('swarm.wasm')); };
   return fetch('swarm.wasm').then(function (response) {
     if (!response.ok)
       throw failure(fetch_failure('swarm.wasm', response.status + ' ' + response.statusText));
     // Where the server compresses the file, its length is not what arrives.
     var total = response.headers.get('Content-Encoding') ? wasm_bytes
       : Number(response.headers.get('Content-Length')) || wasm_bytes;
-    if (!response.body)
-      return response.arrayBuffer();
-    var reader = response.body.getReader(), parts = [], got = 0;
-    function next() {
-      return reader.read().then(function (part) {
-        if (part.done)
-          return new Blob(parts).arrayBuffer();
-        parts.push(part.value);
-        got += part.value.length;
-        bar.value = Math.min(got / total, 1);
-        return next();
-      });
-    }
-    return next();
-  }, function () {
-    throw failure(fetch_failure('swarm.wasm'));
+    return compile(counted(response, function (got) { bar.value = Math.min(got / total, 1); }), gone);
+  }, gone);
+}
+
+// The response as it arrives, its bytes so far told to progress on their
+// way through, typed as WebAssembly whatever type the server gave it.
+function counted(response, progress) {
+  if (!response.body || typeof TransformStream !== 'function')
+    return response;
+  var got = 0;
+  var counter = new TransformStream({
+    transform: function (part, out) {
+      got += part.length;
+      progress(got);
+      out.enqueue(part);
+    },
+  });
+  return new Response(response.body.pipeThrough(counter), { headers: { 'Content-Type': 'application/wasm' } });
+}
+
+// The program compiled from source (a response, or bytes): off the page's
+// thread and while it downloads, where the browser can. A download cut
+// short is gone's to say.
+function compile(source, gone) {
+  var made;
+  if (source instanceof Response && WebAssembly.compileStreaming)
+    made = WebAssembly.compileStreaming(source);
+  else
+    made = (source instanceof Response ? source.arrayBuffer() : Promise.resolve(source)).then(function (bytes) {
+      return WebAssembly.compile(bytes);
+    });
+  return made.catch(function (e) {
+    if (e instanceof WebAssembly.CompileError || !gone)
+      throw failure('This browser could not prepare the program (' + e + ').');
+    return gone();
   });
 }
 
@@ -63,7 +84,7 @@ function script_program() {
       for (var i = 0; i < text.length; i++)
         bytes[i] = text.charCodeAt(i);
       self.swarmWasm = null;
-      done(bytes.buffer);
+      done(compile(bytes.buffer));
     };
     script.onerror = function () {
       refused(failure('The frame this page is shown in keeps it from loading the program.', location.href));
@@ -87,11 +108,11 @@ function load() {
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); errors.push(text); },
     instantiateWasm: function (imports, receive) {
-      code.then(function (bytes) {
-        return WebAssembly.instantiate(bytes, imports);
-      }).then(function (made) {
-        receive(made.instance, made.module);
-      }, function (e) {
+      code.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) {
+          receive(instance, module);
+        });
+      }).catch(function (e) {
         if (!(e instanceof Error && state() === 'failed'))
           fail('This browser could not prepare the program (' + e + ').');
       });
@@ -99,6 +120,7 @@ function load() {
     },
     onRuntimeInitialized: function () {
       set_state('waiting');
+      when_ready();
       if (start_wanted)
         start(start_wanted.by_key, start_wanted.tap);
     },
@@ -132,7 +154,7 @@ function start(by_key, tap) {
   if (tap && window.Module.webPointer)
     window.Module.webPointer(tap);
   if (clip_recorder)
-    clip_recorder();
+    clip_recorder.record();
 }
 
 // The program ended with status: 0 is Escape, anything else a failure.

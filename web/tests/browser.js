@@ -194,11 +194,44 @@ function crosshair_shown(png, field, x, y, ratio = 1) {
 }
 
 // Fails with the page's errors, if it has any.
+// Loads the page into page (opened with state null) from a server slowed to
+// rate bytes a second, as a slow phone network brings it, until the page
+// waits for the player; the server's pace is then its own again.
+async function load_slowly(page, rate) {
+  page.server.rate = rate;
+  await page.goto(page.base + 'index.html');
+  await wait_for_state(page, 'waiting', 60000);
+  page.server.rate = 0;
+}
+
+// The page's layout shifts so far that no input just before explains, as
+// the browser reports them (layout-shift entries), with what moved; null
+// where the engine reports none (only Chromium does).
+function layout_shifts(page) {
+  return page.evaluate(() => new Promise((done) => {
+    if (!(PerformanceObserver.supportedEntryTypes || []).includes('layout-shift')) {
+      done(null);
+      return;
+    }
+    const seen = new PerformanceObserver((list) => {
+      seen.disconnect();
+      const shifts = list.getEntries().filter((e) => !e.hadRecentInput);
+      done({
+        total: shifts.reduce((sum, e) => sum + e.value, 0),
+        moved: shifts.flatMap((e) => e.sources.map((s) => s.node?.id || s.node?.nodeName || '?')),
+      });
+    });
+    seen.observe({ type: 'layout-shift', buffered: true });
+    // Where there was no shift at all, the observer hears nothing.
+    setTimeout(() => { seen.disconnect(); done({ total: 0, moved: [] }); }, 500);
+  }));
+}
+
 async function no_errors(page) {
   assert.deepEqual(await page.all_errors(), [], 'the page reported errors');
 }
 
 module.exports = {
   W, H, open, wait_for_state, client_point, centre_of, start_with_click, passes, wait_for_passes, more_passes,
-  browser_frames, bright_crosshair, hold_key, look, crosshair_shown, no_errors,
+  browser_frames, bright_crosshair, hold_key, look, crosshair_shown, load_slowly, layout_shifts, no_errors,
 };

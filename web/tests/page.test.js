@@ -17,6 +17,7 @@ const b = require('./browser.js');
 const { ENGINES, launch, sleep } = require('./engines.js');
 
 const PAGE = process.env.SWARM_WEB_PAGE;
+const SLOW = 60000;       // bytes a second, a slow phone network's pace
 const FEWEST_LIT = 3000;  // lit pixels a running field shows at least (300 squares of 36)
 const CALM_CHANGES = 3;   // palette changes a second at most, where reduced motion is asked for
 const CALM_GAP = 500;     // the least time between two palette changes shown, ms
@@ -217,6 +218,18 @@ const CASES = [
       await sleep(500);
       assert.equal(await b.passes(page), 0, 'the program ran before the player started it');
       assert.equal((await b.look(page)).lit, 0, 'squares are shown before the run');
+    },
+  },
+  {
+    name: 'nothing on the page moves of itself through loading, waiting and the start, on a slow network',
+    // Only Chromium reports layout shifts to the page.
+    engines: ['chromium'],
+    open: { state: null },
+    async run(page) {
+      await b.load_slowly(page, SLOW);
+      await b.start_with_click(page);
+      const shifts = await b.layout_shifts(page);
+      assert.equal(shifts.total, 0, `the layout shifted by ${shifts.total.toFixed(3)}, moving ${shifts.moved.join(', ')}`);
     },
   },
   {

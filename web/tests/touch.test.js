@@ -17,12 +17,18 @@ const SCREENS = [
   { name: 'a small phone sideways', width: 740, height: 360 },
   { name: 'a tablet', width: 820, height: 1180 },
 ];
+const SLOW = 60000;    // bytes a second, a slow phone network's pace
 const FINGER = 44;     // the least size of a control for a finger, CSS pixels
 const TOUCH_BAR = 64;  // the page's bar under the field on a touch screen, CSS pixels
 
-// The page on screen, its program waiting.
-function open_on(engine, screen) {
-  return b.open(engine, PAGE, { width: screen.width, height: screen.height, mobile: true });
+// The page on screen, its program waiting; loaded at slow bytes a second
+// where given, as a slow phone network brings it.
+async function open_on(engine, screen, slow = 0) {
+  const page = await b.open(engine, PAGE, { width: screen.width, height: screen.height, mobile: true,
+    state: slow ? null : 'waiting' });
+  if (slow)
+    await b.load_slowly(page, slow);
+  return page;
 }
 
 // Starts the run with a tap on field pixel x, y.
@@ -87,6 +93,15 @@ const PHONE_CASES = [
         `the Start button is ${start.width}x${start.height}, too small for a finger`);
       await page.touch([[start.x, start.y]]);
       await b.wait_for_passes(page, 5);
+    },
+  },
+  {
+    name: 'nothing on the page moves of itself through loading, waiting and the start, on a slow network',
+    slow: SLOW,
+    async run(page) {
+      await tap_start(page, 400, 300);
+      const shifts = await b.layout_shifts(page);
+      assert.equal(shifts.total, 0, `the layout shifted by ${shifts.total.toFixed(3)}, moving ${shifts.moved.join(', ')}`);
     },
   },
   {
@@ -220,7 +235,7 @@ for (const name of ENGINES) {
     for (const screen of name === 'chromium' ? SCREENS : []) {
       for (const c of PHONE_CASES) {
         test(`${screen.name}: ${c.name}`, async () => {
-          const page = await open_on(engine, screen);
+          const page = await open_on(engine, screen, c.slow);
           await c.run(page);
           await b.no_errors(page);
           await page.close();
