@@ -101,9 +101,17 @@ build_program() {
     logged "$out/$dir.log" "building the program" program
 }
 
-page_scripts=(page.js loading.js controls.js clip.js offline.js main.js)
-page_files=(index.html "${page_scripts[@]}" swarm.js swarm.wasm swarm-wasm.js clip-worker.js clip-gif.js
-            clip-gif.wasm sw.js manifest.webmanifest swarm.svg swarm-192.png swarm-512.png)
+page_scripts=(words.js page.js loading.js controls.js clip.js offline.js main.js)
+# The page's words, one file a language (web/page/words/LANG.js), English first.
+languages=(en)
+for f in web/page/words/*.js; do
+    f=$(basename "$f" .js)
+    [ "$f" = en ] || languages+=("$f")
+done
+words_files=("${languages[@]/#/words/}")
+words_files=("${words_files[@]/%/.js}")
+page_files=(index.html "${page_scripts[@]}" "${words_files[@]}" swarm.js swarm.wasm swarm-wasm.js clip-worker.js
+            clip-gif.js clip-gif.wasm sw.js manifest.webmanifest swarm.svg swarm-192.png swarm-512.png)
 
 # Lays out the page from the program in $out/DIR, in folder PAGE: the
 # version and the program's size go into the page, and the version with a
@@ -112,10 +120,12 @@ page_files=(index.html "${page_scripts[@]}" swarm.js swarm.wasm swarm-wasm.js cl
 lay_out() {
     local dir=$1 page=$2
     rm -rf "$page"
-    mkdir -p "$page"
+    mkdir -p "$page/words"
+    cp web/page/words/*.js "$page/words/"
     cp web/page/manifest.webmanifest "${page_scripts[@]/#/web/page/}" web/clip/clip-worker.js \
         data/swarm.svg data/swarm-192.png data/swarm-512.png "$out/$dir/swarm.js" "$out/$dir/swarm.wasm" \
         "$out/$dir/clip-gif.js" "$out/$dir/clip-gif.wasm" "$page/"
+    sed -i "s/'@LANGUAGES@'/'${languages[*]}'/" "$page/words.js"
     sed -e "s/@VERSION@/$version/" -e "s/@WASM_BYTES@/$(stat -c %s "$page/swarm.wasm")/" \
         web/page/index.html >"$page/index.html"
     python3 scripts/page_policy.py "$page/index.html"
@@ -125,7 +135,7 @@ lay_out() {
     local digest f
     digest=$(cd "$page" && for f in "${page_files[@]}"; do [ "$f" = sw.js ] || cat "$f"; done |
         sha256sum | cut -c1-12)
-    sed "s/@BUILD@/$version-$digest/" web/page/sw.js >"$page/sw.js"
+    sed -e "s/@BUILD@/$version-$digest/" -e "s|'@WORDS@'|'${words_files[*]}'|" web/page/sw.js >"$page/sw.js"
 }
 
 mkdir -p "$deps"

@@ -10,7 +10,7 @@ module.exports = [
   { ignores: ['node_modules/'] },
   js.configs.recommended,
   {
-    files: ['page/*.js'],
+    files: ['page/*.js', 'page/words/*.js'],
     ignores: ['page/sw.js'],
     languageOptions: { sourceType: 'script', globals: globals.browser },
   },

@@ -1,6 +1,6 @@
 // Save clip: the last seconds of the field as a GIF, kept by the clip
 // worker (clip-worker.js) as the run goes on and handed over on a press.
-/* global Module, field, body, state, own_origin, media, tab_link, presses_itself */
+/* global word, Module, field, body, state, own_origin, media, tab_link, presses_itself */
 /* exported clips */
 'use strict';
 var CLIP_PERIOD = 40;   // the time between two frames of a clip, ms (25 a second)
@@ -21,7 +21,7 @@ function clips() {
   var spare = [];  // frame buffers the worker is done with
   var stopped = function () {
     button.hidden = true;
-    say('Save clip stopped working here.');
+    say(word('clip_stopped'));
   };
   if (!own_origin() || typeof Worker !== 'function')
     return null;
@@ -68,11 +68,11 @@ function clips() {
       spare.push(e.data.kept);
     } else if ('clip' in e.data) {
       making = false;
-      button.textContent = 'Save clip';
+      button.textContent = word('clip');
       if (e.data.clip)
         hand_over(e.data.clip);
       else
-        say('The clip could not be made.');
+        say(word('clip_failed'));
     }
   };
   // One clip a press: a held key's repeats press nothing.
@@ -80,7 +80,7 @@ function clips() {
   button.addEventListener('click', function (e) {
     if (state() === 'running' && !making) {
       making = true;
-      button.textContent = 'Saving clip…';
+      button.textContent = word('clip_saving');
       take(play_time(performance.now()), true);  // the screen as it is now ends the clip
       worker.postMessage({ clip: true });
     }
@@ -147,7 +147,7 @@ function hand_over(clip) {
   }
   if (file && media('(pointer: coarse)') && navigator.canShare && navigator.canShare({ files: [file] })) {
     navigator.share({ files: [file], title: 'swarm' }).then(function () {
-      say('Clip shared.');
+      say(word('clip_shared'));
     }, function (e) {
       if (e.name !== 'AbortError')
         download(clip, name);
@@ -178,7 +178,7 @@ function download(blob, name) {
   a.click();
   body.removeChild(a);
   setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
-  say('Clip saved as ' + name + '.');
+  say(word('clip_saved', { name: name }));
   if (framed())
     show_clip(blob);
 }
@@ -204,8 +204,7 @@ function show_clip(blob) {
   if (image.src)
     URL.revokeObjectURL(image.src);
   image.src = URL.createObjectURL(blob);
-  words.textContent = 'The page around this one may keep the file from reaching you. To keep the clip, ' +
-    'right-click the picture, or press and hold it, and save the image. Or open the swarm on its own: ';
+  words.textContent = word('clip_framed') + ' ';
   words.appendChild(tab_link(location.href, location.href));
   view.hidden = false;
 }

@@ -2,7 +2,7 @@
 // Full screen, Play again, what starts the run, the arrow keys' steering
 // for a visitor without a pointer, and every hold let go when the page is
 // left.
-/* global Module, field, body, state, start, control_focused, offline */
+/* global word, Module, field, body, state, start, control_focused, offline */
 /* exported touch_controls, full_screen_control, play_again_control, starters, steering, no_scrolling,
    let_go_when_left, presses_itself */
 'use strict';
@@ -110,7 +110,7 @@ function full_screen_control() {
       field.focus({ focusVisible: false });
   });
   document.addEventListener('fullscreenchange', function () {
-    full.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+    full.textContent = word(document.fullscreenElement ? 'fullscreen_leave' : 'fullscreen');
   });
 }
 

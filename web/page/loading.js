@@ -1,24 +1,20 @@
 // Loading the program and running it: its code fetched with the progress
 // shown (or from a script where a portal's frame forbids a fetch), its
 // runtime beside it, the start on the visitor's word, and the end.
-/* global field, body, state, set_state, fail, failure, opaque_origin, clip_recorder, when_ready */
+/* global word, said, field, body, state, set_state, fail, failure, opaque_origin, clip_recorder, when_ready */
 /* exported load, start */
 'use strict';
 var start_wanted = null;  // a start asked for while the program loads: { by_key, tap }
 var errors = [];          // what the program said on its error output
 
-// What a failed fetch of file means to the visitor, in parts as words()
-// takes them.
+// What a failed fetch of file means to the visitor, to be said.
 function fetch_failure(file, status) {
   if (location.protocol === 'file:')
-    return ['This page was opened as a file, and this browser does not let such a page load ' + file +
-      '. Serve the page\'s folder instead and open the address the server gives: ',
-    { code: 'scripts/web.sh --serve' }, ' from the swarm\'s source, or any static web server (for example ',
-    { code: 'python3 -m http.server' }, ' in the folder).'];
+    return said('as_file', { file: file, serve: { code: 'scripts/web.sh --serve' },
+      http: { code: 'python3 -m http.server' } });
   if (status)
-    return file + ' could not be fetched: the server answered ' + status + '. The page\'s folder ' +
-      'should hold it beside index.html.';
-  return file + ' could not be fetched: the network or the server is down. Reload the page to try again.';
+    return said('server_said', { file: file, status: status });
+  return said('network_down', { file: file });
 }
 
 // The program's code, fetched and compiled as it arrives, with its
@@ -66,7 +62,7 @@ function compile(source, gone) {
     });
   return made.catch(function (e) {
     if (e instanceof WebAssembly.CompileError || !gone)
-      throw failure('This browser could not prepare the program (' + e + ').');
+      throw failure(said('not_prepared', { error: e }));
     return gone();
   });
 }
@@ -87,7 +83,7 @@ function script_program() {
       done(compile(bytes.buffer));
     };
     script.onerror = function () {
-      refused(failure('The frame this page is shown in keeps it from loading the program.', location.href));
+      refused(failure(said('frame_refuses'), location.href));
     };
     document.head.appendChild(script);
   });
@@ -97,12 +93,11 @@ function script_program() {
 // the visitor, or starts at once where a start was asked for meanwhile.
 function load() {
   if (typeof WebAssembly !== 'object') {
-    fail('This browser has no WebAssembly, which the swarm runs on. A current Firefox, Chrome, Edge ' +
-         'or Safari has it; so may this browser with its settings\' JavaScript options turned back on.');
+    fail(said('no_wasm'));
     return;
   }
   var code = opaque_origin() ? script_program() : fetch_program();
-  code.catch(function (e) { fail(e.parts || e.message, e.link); });
+  code.catch(function (e) { fail(e.why || e.message, e.link); });
   window.Module = {
     canvas: field,
     print: function (text) { console.log(text); },
@@ -114,7 +109,7 @@ function load() {
         });
       }).catch(function (e) {
         if (!(e instanceof Error && state() === 'failed'))
-          fail('This browser could not prepare the program (' + e + ').');
+          fail(said('not_prepared', { error: e }));
       });
       return {};
     },
@@ -125,7 +120,7 @@ function load() {
         start(start_wanted.by_key, start_wanted.tap);
     },
     onAbort: function (what) {
-      fail('The program stopped: ' + (errors.pop() || what) + '.');
+      fail(said('stopped', { error: errors.pop() || what }));
     },
     onExit: ended
   };
@@ -143,7 +138,7 @@ function load() {
 function start(by_key, tap) {
   if (state() === 'loading') {
     start_wanted = { by_key: !!by_key, tap: tap };
-    document.getElementById('loading').textContent = 'Loading… the swarm starts as soon as it is ready.';
+    document.getElementById('loading').textContent = word('loading_start');
     return;
   }
   if (state() !== 'waiting')
@@ -162,7 +157,8 @@ function start(by_key, tap) {
 function ended(status) {
   body.dataset.status = status;
   if (status !== 0) {
-    fail('The program ended with status ' + status + (errors.length ? ': ' + errors.pop() : '') + '.');
+    fail(errors.length ? said('ended_status_said', { status: status, error: errors.pop() })
+      : said('ended_status', { status: status }));
     return;
   }
   set_state('ended');

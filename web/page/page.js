@@ -2,6 +2,7 @@
 // why the swarm cannot run, and where the page runs from. Loaded first;
 // main.js, loaded last, starts it all. The page's layout is its styles'
 // alone, decided by the device from the first paint.
+/* global word, when_words */
 /* exported FIELD_W, FIELD_H, field, body, state, set_state, fail, failure, opaque_origin,
    own_origin, control_focused, media, tab_link */
 'use strict';
@@ -42,32 +43,35 @@ function words(parts) {
   return p;
 }
 
-// An error whose message is why, in parts as words() takes them, with a
-// link to the page in a tab of its own where that would help.
+// An error whose message is why (words to be said, as said() gives them),
+// with a link to the page in a tab of its own where that would help.
 function failure(why, link) {
-  var e = new Error([].concat(why).map(function (part) { return part.code || part; }).join(''));
-  e.parts = why;
+  var e = new Error(why().map(function (part) { return part.code || part; }).join(''));
+  e.why = why;
   e.link = link;
   return e;
 }
 
-// The page cannot run the swarm: says why (parts as words() takes them),
-// in words the visitor can act on, with a link to the page in a tab of its
-// own where that would help.
+// The page cannot run the swarm: says why (words to be said, as said()
+// gives them, or plain text), in words the visitor can act on and in
+// their language, with a link to the page in a tab of its own where that
+// would help.
 function fail(why, link) {
   if (state() === 'failed' || state() === 'ended')
     return;
-  var said = document.getElementById('failure');
-  said.textContent = '';
-  said.appendChild(document.createElement('p')).appendChild(document.createElement('strong')).textContent =
-    'The swarm cannot run here.';
-  said.appendChild(words(why));
-  if (link) {
-    var open = said.appendChild(document.createElement('p'));
-    open.textContent = 'Open the swarm in a tab of its own: ';
-    open.appendChild(tab_link(link, link));
-  }
   set_state('failed');
+  when_words(function () {
+    var said = document.getElementById('failure');
+    said.textContent = '';
+    said.appendChild(document.createElement('p')).appendChild(document.createElement('strong')).textContent =
+      word('cannot_run');
+    said.appendChild(words(typeof why === 'function' ? why() : why));
+    if (link) {
+      var open = said.appendChild(document.createElement('p'));
+      open.textContent = word('open_tab') + ' ';
+      open.appendChild(tab_link(link, link));
+    }
+  });
 }
 
 // A link saying text that opens address in a tab of its own, away from

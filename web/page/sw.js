@@ -11,9 +11,10 @@
 const BUILD = '@BUILD@';  // the version and a digest of the files, filled in by scripts/web.sh
 const SCOPE = self.registration.scope;  // where the page lives, the same for its every build
 const CACHE = `swarm-${BUILD} ${SCOPE}`;
-const FILES = ['./', 'index.html', 'page.js', 'loading.js', 'controls.js', 'clip.js', 'offline.js',
+const WORDS = '@WORDS@'.split(' ');  // every language's words file, filled in by scripts/web.sh
+const FILES = ['./', 'index.html', 'words.js', 'page.js', 'loading.js', 'controls.js', 'clip.js', 'offline.js',
                'main.js', 'swarm.js', 'swarm.wasm', 'clip-worker.js', 'clip-gif.js', 'clip-gif.wasm', 'swarm.svg',
-               'swarm-192.png', 'swarm-512.png', 'manifest.webmanifest'];
+               'swarm-192.png', 'swarm-512.png', 'manifest.webmanifest', ...WORDS];
 
 // Fetches every file, past the browser's HTTP cache unless the server
 // confirms it, before this build may take over.

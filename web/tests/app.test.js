@@ -49,7 +49,7 @@ function two_uploads() {
     for (const upload of ['one', 'two']) {
       fs.mkdirSync(path.join(host, upload));
       for (const file of fs.readdirSync(host).filter((f) => f !== 'one' && f !== 'two'))
-        fs.copyFileSync(path.join(host, file), path.join(host, upload, file));
+        fs.cpSync(path.join(host, file), path.join(host, upload, file), { recursive: true });
       call_version(path.join(host, upload), upload);
     }
   });

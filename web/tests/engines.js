@@ -283,16 +283,19 @@ class WebDriverPage {
 
 // One engine, started: open(root, options) gives a page on a server of
 // its own; close() ends the engine.
-async function launch(engine) {
+async function launch(engine, { language = null } = {}) {
   if (engine === 'webkit')
     return launch_webkit();
+  // A browser set to language, where given: Chromium's --lang, and its
+  // --accept-lang, which headless Chromium's pages take their languages
+  // from; Firefox's list of languages for pages.
   const start = (prefs) => puppeteer.launch({
     browser: engine === 'firefox' ? 'firefox' : 'chrome',
     executablePath: PROGRAMS[engine],
     headless: true,
     // As root Chromium has no sandbox; its GPU is a software one here.
-    args: engine === 'chromium' ? ['--no-sandbox', '--disable-gpu', '--mute-audio'] : [],
-    extraPrefsFirefox: prefs,
+    args: engine === 'chromium' ? ['--no-sandbox', '--disable-gpu', '--mute-audio', ...(language ? [`--lang=${language}`, `--accept-lang=${language}`] : [])] : [],
+    extraPrefsFirefox: { ...(language ? { 'intl.accept_languages': language } : {}), ...prefs },
   });
   const browser = await start({});
   // Firefox asks for reduced motion in a browser of its own, set so.

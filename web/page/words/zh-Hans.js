@@ -1,0 +1,48 @@
+// The page's words in Chinese (Simplified); the keys, and what each says, are words/en.js's.
+// Keys as Chinese keyboards and manuals name them: 回车键（Enter）, Esc 键, 空格键, Shift 键, 方向键.
+'use strict';
+self.swarmWords = self.swarmWords || {};
+self.swarmWords['zh-Hans'] = {
+  field: 'swarm 的场地',
+  warning_title: '光敏性癫痫警告。',
+  warning: '按住回车键（Enter）或“新调色板”按钮时，屏幕上的所有颜色每秒变化多次：整个画面都在闪烁。如果您或任何观看者对闪烁的光线敏感，请不要使用它们：即使只短按十分之一秒，每种颜色也会变化不止一次。',
+  reduced: '您的系统要求减少动态效果，因此本页面将颜色变化限制为每秒三次：画面仍会闪烁，只是更慢。',
+  help: '用鼠标、手指或方向键操控：从左到右，决定方块回到自身运动和颜色的频率；从上到下，决定忽略邻居的半径。回车键抽取新的调色板；Esc ' +
+    '键结束本局。在触摸屏上，“新调色板”和“结束”的作用相同。“保存片段”在页面能够制作片段的地方，将最后五秒保存为 GIF，其闪烁限制为每秒三次。',
+  portrait: '将设备横过来，场地会更大。',
+  loading: '正在加载…',
+  loading_start: '正在加载… swarm 准备好后立即开始。',
+  to_start: '点击或轻触场地，或按空格键，即可开始。',
+  arrows: '方向键也可以操控，按住 Shift 键更快。',
+  stuck: '包含本页面的外部页面阻止了 swarm 在这里启动：',
+  stuck_link: '单独打开 swarm',
+  ended: '本局已结束。',
+  play_again_line: '按“再玩一次”或重新加载页面即可再玩。',
+  start: '开始',
+  palette: '新调色板',
+  end: '结束',
+  clip: '保存片段',
+  clip_saving: '正在保存片段…',
+  fullscreen: '全屏',
+  fullscreen_leave: '退出全屏',
+  again: '再玩一次',
+  close: '关闭',
+  clip_image: '片段：场地的最后五秒',
+  clip_framed: '包含本页面的外部页面可能会阻止文件到达您这里。要保留片段，请右键点击图片或长按图片，然后保存图片。或者单独打开 swarm：',
+  clip_saved: '片段已保存为 {name}。',
+  clip_shared: '片段已分享。',
+  clip_failed: '无法制作片段。',
+  clip_stopped: '“保存片段”在这里已无法使用。',
+  cannot_run: 'swarm 无法在这里运行。',
+  open_tab: '在单独的标签页中打开 swarm：',
+  as_file: '此页面是以文件方式打开的，而此浏览器不允许这样的页面加载 {file}。请改为用服务器提供页面所在的文件夹，并打开服务器给出的地址：在 swarm 的源代码中运行 ' +
+    '{serve}，或使用任意静态网页服务器（例如在该文件夹中运行 {http}）。',
+  server_said: '无法获取 {file}：服务器返回了 {status}。页面的文件夹中应在 index.html 旁边有这个文件。',
+  network_down: '无法获取 {file}：网络或服务器不可用。请重新加载页面再试。',
+  frame_refuses: '显示本页面的框架阻止了它加载程序。',
+  no_wasm: '此浏览器没有 swarm 运行所需的 WebAssembly。新版的 Firefox、Chrome、Edge 或 Safari 都有；如果在此浏览器的设置中重新启用 JavaScript，它或许也可以。',
+  not_prepared: '此浏览器无法准备程序（{error}）。',
+  stopped: '程序已停止：{error}。',
+  ended_status: '程序以状态 {status} 结束。',
+  ended_status_said: '程序以状态 {status} 结束：{error}。',
+};

@@ -1,0 +1,80 @@
+// The page's words, one file a language (web/page/words/), read as the
+// page reads them: every language has every key English has, each filled
+// in, with the same placeholders, "swarm" kept as the name, and none left
+// in English but for what a language writes as English does. And the
+// page's choice of language from the visitor's list, as words.js makes it.
+'use strict';
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const vm = require('node:vm');
+const { test } = require('node:test');
+
+const WORDS = path.join(__dirname, '..', 'page', 'words');
+const LANGUAGES = ['en', 'es', 'pt-BR', 'fr', 'de', 'it', 'pl', 'ru', 'tr', 'ja', 'ko', 'zh-Hans', 'ar'];
+const SAME_AS_ENGLISH = { de: ['start'] };  // words a language writes as English does
+
+// Every language's words, as the page's scripts define them.
+function all_words() {
+  const page = { self: {} };
+  page.self = page;
+  vm.createContext(page);
+  for (const file of fs.readdirSync(WORDS).sort())
+    vm.runInContext(fs.readFileSync(path.join(WORDS, file), 'utf8'), page, { filename: file });
+  return page.swarmWords;
+}
+
+// The page's choice of language, from words.js itself, for ?lang= (query)
+// and the browser's list.
+function choice(languages, query = '') {
+  const source = fs.readFileSync(path.join(__dirname, '..', 'page', 'words.js'), 'utf8')
+    .replace('@LANGUAGES@', LANGUAGES.join(' '))
+    .replace(/\(function speak\(\) \{[\s\S]*\}\)\(\);\s*$/, '');
+  const page = { self: { swarmWords: { en: {} } }, location: { search: query }, navigator: { languages } };
+  vm.createContext(page);
+  vm.runInContext(source + '\nvar chosen = chosen_language();', page);
+  return page.chosen;
+}
+
+const placeholders = (text) => (text.match(/\{\w+\}/g) || []).sort();
+
+test('the page has words in every language it promises, each file its own language\'s', () => {
+  const words = all_words();
+  assert.deepEqual(Object.keys(words).sort(), [...LANGUAGES].sort());
+});
+
+for (const language of LANGUAGES.filter((l) => l !== 'en')) {
+  test(`${language} has every English key, filled in, with English's placeholders and the name kept`, () => {
+    const { en, [language]: words } = all_words();
+    assert.deepEqual(Object.keys(words).sort(), Object.keys(en).sort(), 'the keys differ from English\'s');
+    for (const key of Object.keys(en)) {
+      assert.ok(typeof words[key] === 'string' && words[key].trim(), `${key} is empty`);
+      assert.deepEqual(placeholders(words[key]), placeholders(en[key]), `${key}'s placeholders differ`);
+      if ((SAME_AS_ENGLISH[language] || []).includes(key))
+        continue;
+      assert.notEqual(words[key], en[key], `${key} is left in English`);
+      if (/swarm/.test(en[key]))
+        assert.match(words[key], /swarm/, `${key} does not keep the name swarm`);
+    }
+  });
+}
+
+test('the language is the first of the visitor\'s the page has, ?lang= first, English last', () => {
+  const cases = [
+    [['fr-FR', 'en'], '', 'fr'],
+    [['pt-PT', 'en'], '', 'pt-BR'],
+    [['zh-CN'], '', 'zh-Hans'],
+    [['zh-SG'], '', 'zh-Hans'],
+    [['zh-Hans-CN'], '', 'zh-Hans'],
+    [['zh-TW', 'ja'], '', 'ja'],
+    [['zh-HK', 'zh-Hant'], '', 'en'],
+    [['nl', 'de-AT'], '', 'de'],
+    [['tlh'], '', 'en'],
+    [['en-US'], '?lang=es', 'es'],
+    [['de'], '?seed=3&lang=ar', 'ar'],
+    [['de'], '?lang=tlh', 'de'],
+    [[], '', 'en'],
+  ];
+  for (const [languages, query, chosen] of cases)
+    assert.equal(choice(languages, query), chosen, `${languages.join(', ') || 'no languages'} ${query}`);
+});
