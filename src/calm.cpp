@@ -2,7 +2,11 @@
 // driver's set_palette; the hold takes that entry over. Where reduced
 // motion is asked for, a palette that comes less than half a second after
 // the last one shown is kept back, and the latest one kept is shown when
-// its turn comes. Otherwise every palette is shown at once, as before.
+// its turn comes. The library's own record of the palette keeps the one
+// shown meanwhile: a driver that paints its window again from that record
+// (Windows' GDI driver, when the window is uncovered or the system is
+// busy) would otherwise flash the palettes held back. Otherwise every
+// palette is shown at once, as before.
 // The setting is read again four times a second at most, so that a change
 // made during the run is followed. Start reading retiens_palettes().
 
@@ -24,6 +28,7 @@ constexpr auto RELECTURE = std::chrono::milliseconds(250);  // how often the set
 
 static void (*pose_palette)(const RGB *, int, int, int);  // the driver's own set_palette
 static PALETTE retenue;       // the latest palette kept back
+static PALETTE montree;       // the palette shown
 static bool en_attente;       // retenue waits to be shown
 static Horloge::time_point montree_le;  // when a palette was last shown
 static bool reduit;                     // reduced motion asked for, as last read
@@ -43,6 +48,8 @@ static bool calme_voulu()
 // Shows the whole of pal now.
 static void montre(const RGB *pal)
 {
+    for (int i = 0; i < PAL_SIZE; i++)
+        montree[i] = _current_palette[i] = pal[i];
     pose_palette(pal, 0, PAL_SIZE - 1, FALSE);
     montree_le = Horloge::now();
     en_attente = false;
@@ -65,6 +72,9 @@ static void palette_retenue(const RGB *pal, int de, int a, int)
     en_attente = true;
     if (a_son_tour())
         montre(retenue);
+    else
+        for (int i = 0; i < PAL_SIZE; i++)
+            _current_palette[i] = montree[i];
 }
 
 void retiens_palettes()
@@ -73,6 +83,7 @@ void retiens_palettes()
         return;
     pose_palette = gfx_driver->set_palette;
     gfx_driver->set_palette = palette_retenue;
+    get_palette(montree);
 }
 
 void montre_palette_due()

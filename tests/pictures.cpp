@@ -155,8 +155,10 @@ ColourChanges colour_changes(const std::string &display, int x, int y, int ms)
         const int gap = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last).count();
         changes.longest_look = std::max(changes.longest_look, gap);
         last = Clock::now();
-        if (colour != seen)
+        if (colour != seen) {
             changes.at.push_back(since);
+            changes.to.push_back(colour);
+        }
         seen = colour;
         pause_ms(2);
     }
@@ -167,8 +169,8 @@ static std::string listed(const ColourChanges &c)
 {
     std::ostringstream out;
     out << c.at.size() << " changes at";
-    for (int t : c.at)
-        out << " " << t;
+    for (size_t i = 0; i < c.at.size(); i++)
+        out << " " << c.at[i] << " (" << std::hex << c.to[i] << std::dec << ")";
     out << " ms (looks up to " << c.longest_look << " ms apart)";
     return out.str();
 }

@@ -28,6 +28,7 @@ struct WindowIdentity {
 // the start, and the longest time between two looks, which blurs each time.
 struct ColourChanges {
     std::vector<int> at;
+    std::vector<unsigned> to;  // the colour each change brought, 0xRRGGBB
     int longest_look = 0;
 };
 

@@ -213,7 +213,7 @@ const CASES = [
       assert.notEqual(looks.cursor, 'none', 'the pointer is hidden over the field before the run');
       assert.notEqual(looks.edge, 'none', 'the field shows no edge before the run');
       assert.match(notice.text, /Photosensitivity warning/, 'the notice does not warn of the flashing');
-      assert.match(notice.text, /Click the field, or press Space, to start/, 'the notice does not say how to start');
+      assert.match(notice.text, /Click or tap the field, or press Space, to start/, 'the notice does not say how to start');
       assert.doesNotMatch(notice.text, /Loading/, 'the page still says it is loading');
       await sleep(500);
       assert.equal(await b.passes(page), 0, 'the program ran before the player started it');
