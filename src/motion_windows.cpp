@@ -6,9 +6,15 @@
 
 #include <windows.h>
 
+static bool reduit;  // the answer last read: nothing asked for until one is
+
+// A call that fails (seen under Wine with the machine busy) keeps the last
+// answer: it says nothing of the person's setting, and a hold let go for a
+// moment would flash.
 bool mouvement_reduit()
 {
     BOOL animations = TRUE;
-    // Where the call fails, nothing was asked for.
-    return SystemParametersInfoA(SPI_GETCLIENTAREAANIMATION, 0, &animations, 0) && !animations;
+    if (SystemParametersInfoA(SPI_GETCLIENTAREAANIMATION, 0, &animations, 0))
+        reduit = !animations;
+    return reduit;
 }

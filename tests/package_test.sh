@@ -72,6 +72,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 check "section games" test "$(field Section)" = games
 check "version $version" test "$(field Version)" = "$version"
 check "depends on the Allegro library, found from the binary" grep -q liballegro4 <<<"$(field Depends)"
+check "depends on sd-bus's library, for the desktop's Settings portal" grep -q libsystemd0 <<<"$(field Depends)"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"

@@ -3,7 +3,8 @@
 // language), the page's language, its direction, the warning and the start
 // in that language with no English sentence left and no English shown
 // first; ?lang= choosing for an English browser, and an unknown one giving
-// English; a failure said in the visitor's language; and every language
+// English, in a portal's frame too; a failure said in the visitor's
+// language; and every language
 // fitting a small phone either way round and a 320 pixel window.
 'use strict';
 const assert = require('node:assert/strict');
@@ -85,6 +86,8 @@ for (const name of ENGINES.filter((e) => e !== 'webkit')) {
 const CHOSEN = [
   { what: '?lang=es in an English browser gives Spanish', query: '?lang=es', lang: 'es', says: /Advertencia sobre fotosensibilidad/ },
   { what: 'an unknown ?lang= in an English browser gives English', query: '?lang=tlh', lang: 'en', says: /Photosensitivity warning/ },
+  { what: 'in a portal\'s frame without allow-same-origin, ?lang=fr gives French', query: '?lang=fr', lang: 'fr',
+    portal: 'allow-scripts allow-pointer-lock allow-popups', says: /^Avertissement sur la photosensibilité/ },
 ];
 
 for (const name of ENGINES) {
@@ -94,7 +97,7 @@ for (const name of ENGINES) {
     after(async () => { await engine.close(); });
     for (const c of CHOSEN) {
       test(c.what, async () => {
-        const page = await b.open(engine, PAGE, { query: c.query });
+        const page = await b.open(engine, PAGE, { query: c.query, portal: c.portal || null });
         const seen = await spoken(page);
         assert.equal(seen.lang, c.lang, 'the page\'s lang');
         assert.match(seen.warning, c.says, `the warning reads: ${seen.warning}`);
