@@ -1,12 +1,11 @@
 // What the page's scripts share: the field, the page's one state, saying
-// why the swarm cannot run, and where the page runs from. Loaded first;
-// main.js, loaded last, starts it all. The page's layout is its styles'
-// alone, decided by the device from the first paint.
+// why the swarm cannot run, and where the page runs from. Loaded after
+// the words (words.js); main.js, loaded last, starts it all. The page's
+// layout is its styles' alone, decided by the device from the first paint.
 /* global word, when_words */
-/* exported FIELD_W, FIELD_H, field, body, state, set_state, fail, failure, opaque_origin,
+/* exported field, body, state, set_state, fail, failure, opaque_origin,
    own_origin, control_focused, media, tab_link */
 'use strict';
-var FIELD_W = 800, FIELD_H = 600;  // the program's screen, which the canvas shows whatever its own size
 var field = document.getElementById('field');
 var body = document.body;
 
