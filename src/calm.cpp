@@ -8,7 +8,9 @@
 // busy) would otherwise flash the palettes held back. Otherwise every
 // palette is shown at once, as before.
 // The setting is read again four times a second at most, so that a change
-// made during the run is followed. Start reading retiens_palettes().
+// made during the run is followed, and at once where the system signals
+// one (the portal's messages are taken every frame, Enter held or not).
+// Start reading retiens_palettes().
 
 #include "calm.h"
 
@@ -88,6 +90,8 @@ void retiens_palettes()
 
 void montre_palette_due()
 {
+    if (mouvement_signale())
+        lu_le = {};
     if (en_attente && a_son_tour())
         montre(retenue);
 }

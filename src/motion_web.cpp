@@ -8,3 +8,9 @@ bool mouvement_reduit()
 {
     return false;
 }
+
+// Nothing to follow: the driver follows the browser.
+bool mouvement_signale()
+{
+    return false;
+}

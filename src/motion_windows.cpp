@@ -18,3 +18,9 @@ bool mouvement_reduit()
         reduit = !animations;
     return reduit;
 }
+
+// Windows is read again at its turn; nothing comes between.
+bool mouvement_signale()
+{
+    return false;
+}

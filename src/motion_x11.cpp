@@ -73,10 +73,14 @@ static bool animations_coupees()
     return trouve && animations == 0;
 }
 
-// The portal is asked every time, so that its answers and signals are taken
-// off the bus as they come.
 bool mouvement_reduit()
 {
-    const bool portail = portail_reduit();
-    return animations_coupees() || portail;
+    return portail_reduit() || animations_coupees();
+}
+
+// The settings manager changes its property without a word to its readers,
+// so only the portal is followed between two reads.
+bool mouvement_signale()
+{
+    return portail_ecoute();
 }

@@ -1,25 +1,39 @@
 // Reduced motion from the desktop's Settings portal, where GNOME, KDE and
 // the other desktops now keep it: org.freedesktop.portal.Settings on the
-// session bus, reached through sd-bus. Two Read calls at start, answered
-// without blocking, and the portal's SettingChanged signal after; a portal
-// that is slow, gone or says something else leaves the answer at no.
-// Start reading portail_reduit().
+// session bus, reached through sd-bus, which queues every call and never
+// waits. At the first call it asks the bus who owns the portal's name and
+// asks the portal for each key; from then on it takes every message the bus
+// has brought, once a frame. Until the portal has answered (a portal started
+// on demand by that first call may take seconds), the answer is "asked for",
+// so that the person who asked is not flashed meanwhile; a portal that has
+// not answered within ATTENTE_MAX holds no longer. A signal counts only from
+// the connection that owns the portal's name now, followed through the bus's
+// NameOwnerChanged; a new owner is asked again. Start reading
+// portail_reduit().
 
 #include "portal.h"
 
 #include <chrono>
-#include <cstdint>
 #include <cstring>
-#include <systemd/sd-bus.h>
+#include <string>
+
+#include "portal_value.h"
 
 using Horloge = std::chrono::steady_clock;
 
 constexpr const char *PORTAIL = "org.freedesktop.portal.Desktop";
 constexpr const char *CHEMIN = "/org/freedesktop/portal/desktop";
 constexpr const char *REGLAGES = "org.freedesktop.portal.Settings";
-constexpr auto ATTENTE_DEPART = std::chrono::milliseconds(500);  // the most the first call waits for answers
-constexpr int MESSAGES_MAX = 64;  // the most messages taken from the bus in one call
-constexpr int EMBALLAGES_MAX = 4;  // the most variants a value may be wrapped in
+constexpr const char *BUS = "org.freedesktop.DBus";
+// The bus's word on the portal's owner, and nobody else's.
+constexpr const char *PROPRIETAIRES =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+    "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='org.freedesktop.portal.Desktop'";
+// The longest a portal that has not answered holds the palette: three times
+// the slowest cold start measured (Debian's portal with its GNOME and GTK
+// backends, about 3 s on a busy two-core machine).
+constexpr auto ATTENTE_MAX = std::chrono::seconds(10);
+constexpr int MESSAGES_MAX = 1 << 16;  // the most messages taken in one call, so a flood cannot stop a frame
 
 // A key the portal may hold, and what it says of it.
 struct Cle {
@@ -37,38 +51,12 @@ static Cle cles[] = {
     {"org.gnome.desktop.interface", "enable-animations", SD_BUS_TYPE_BOOLEAN, 0, -1},
 };
 
-static sd_bus *bus;       // the session bus; null where there is none, or once it is lost
-static bool essaye;       // the bus was tried
-static int sans_reponse;  // Read calls not answered yet
-
-// Takes the value at m's read position into cle where it has the key's
-// type, through the variants that wrap it: the portal's Read wraps it in
-// two where its later ReadOne has one. Anything else means no value.
-static void lis_valeur(sd_bus_message *m, Cle &cle)
-{
-    cle.valeur = -1;
-    char type = 0;
-    const char *contenu = nullptr;
-    for (int i = 0; i <= EMBALLAGES_MAX; i++) {
-        if (sd_bus_message_peek_type(m, &type, &contenu) <= 0)
-            return;
-        if (type != SD_BUS_TYPE_VARIANT)
-            break;
-        if (i == EMBALLAGES_MAX || sd_bus_message_enter_container(m, SD_BUS_TYPE_VARIANT, contenu) < 0)
-            return;
-    }
-    if (type != cle.type)
-        return;
-    if (type == SD_BUS_TYPE_BOOLEAN) {
-        int oui;
-        if (sd_bus_message_read_basic(m, type, &oui) >= 0)
-            cle.valeur = oui != 0;
-    } else {
-        uint32_t n;
-        if (sd_bus_message_read_basic(m, type, &n) >= 0)
-            cle.valeur = n > 1 ? 2 : static_cast<int>(n);
-    }
-}
+static sd_bus *bus;                   // the session bus; null where there is none, or once it is lost
+static bool essaye;                   // the bus was tried
+static std::string proprietaire;      // the portal's owner's unique name; empty while it has none, or is not known yet
+static int sans_reponse;              // Read calls not answered yet
+static Horloge::time_point patience;  // when a portal that has not answered stops holding
+static bool dit;                      // the answer last given
 
 // A Read call's answer, for the key in donnees: an error (no such key, no
 // portal, the bus gone) leaves it without a value.
@@ -76,24 +64,71 @@ static int sur_reponse(sd_bus_message *m, void *donnees, sd_bus_error *)
 {
     sans_reponse--;
     if (!sd_bus_message_is_method_error(m, nullptr))
-        lis_valeur(m, *static_cast<Cle *>(donnees));
+        static_cast<Cle *>(donnees)->valeur = valeur_portail(m, static_cast<Cle *>(donnees)->type);
     return 0;
 }
 
-// The portal's SettingChanged: a namespace, a key and its new value.
+// Asks the portal, whoever owns it now, for every key; until it answers,
+// what it said before counts for nothing.
+static void demande()
+{
+    for (Cle &cle : cles) {
+        cle.valeur = -1;
+        if (sd_bus_call_method_async(bus, nullptr, PORTAIL, CHEMIN, REGLAGES, "Read", sur_reponse, &cle, "ss",
+                                     cle.espace, cle.nom) >= 0)
+            sans_reponse++;
+    }
+    patience = Horloge::now() + ATTENTE_MAX;
+}
+
+// Whether m was sent by the connection named qui, as the bus stamps it.
+static bool envoye_par(sd_bus_message *m, const std::string &qui)
+{
+    const char *expediteur = sd_bus_message_get_sender(m);
+    return !qui.empty() && expediteur != nullptr && qui == expediteur;
+}
+
+// The portal's SettingChanged: a namespace, a key and its new value. The
+// bus delivers a signal addressed to this program alone whatever its
+// sender, so the sender is checked here.
 static int sur_changement(sd_bus_message *m, void *, sd_bus_error *)
 {
     const char *espace, *nom;
-    if (sd_bus_message_read(m, "ss", &espace, &nom) < 0)
+    if (!envoye_par(m, proprietaire) || sd_bus_message_read(m, "ss", &espace, &nom) < 0)
         return 0;
     for (Cle &cle : cles)
         if (strcmp(espace, cle.espace) == 0 && strcmp(nom, cle.nom) == 0)
-            lis_valeur(m, cle);
+            cle.valeur = valeur_portail(m, cle.type);
     return 0;
 }
 
-// Opens the session bus, listens for changes, then asks for each key. The
-// match goes first, so that no change after an answer is missed.
+// The bus's answer to who owns the portal's name: none is an error.
+static int sur_proprietaire(sd_bus_message *m, void *, sd_bus_error *)
+{
+    const char *qui;
+    if (!sd_bus_message_is_method_error(m, nullptr) && sd_bus_message_read(m, "s", &qui) >= 0)
+        proprietaire = qui;
+    return 0;
+}
+
+// The portal's name changed hands: a new owner (a portal started, or
+// started again) is asked again; one gone keeps what it said.
+static int sur_passation(sd_bus_message *m, void *, sd_bus_error *)
+{
+    const char *nom, *ancien, *nouveau;
+    if (!envoye_par(m, BUS) || sd_bus_message_read(m, "sss", &nom, &ancien, &nouveau) < 0 ||
+        strcmp(nom, PORTAIL) != 0)
+        return 0;
+    proprietaire = nouveau;
+    if (!proprietaire.empty())
+        demande();
+    return 0;
+}
+
+// Opens the session bus, then, in this order, so that nothing between two
+// of them is missed: follows the portal's name, asks who owns it, listens
+// for its changes and asks for each key. Everything is queued; nothing
+// waits.
 static void connecte()
 {
     essaye = true;
@@ -101,16 +136,16 @@ static void connecte()
         bus = nullptr;
         return;
     }
+    sd_bus_add_match_async(bus, nullptr, PROPRIETAIRES, sur_passation, nullptr, nullptr);
+    sd_bus_call_method_async(bus, nullptr, BUS, "/org/freedesktop/DBus", BUS, "GetNameOwner", sur_proprietaire,
+                             nullptr, "s", PORTAIL);
     sd_bus_match_signal_async(bus, nullptr, PORTAIL, CHEMIN, REGLAGES, "SettingChanged", sur_changement, nullptr,
                               nullptr);
-    for (Cle &cle : cles)
-        if (sd_bus_call_method_async(bus, nullptr, PORTAIL, CHEMIN, REGLAGES, "Read", sur_reponse, &cle, "ss",
-                                     cle.espace, cle.nom) >= 0)
-            sans_reponse++;
+    demande();
 }
 
-// Handles what the bus has brought, without waiting; a lost bus is let go,
-// keeping what was heard on it.
+// Handles every message the bus has brought, without waiting; a lost bus
+// is let go, keeping what was heard on it.
 static void prends_messages()
 {
     for (int i = 0; bus != nullptr && i < MESSAGES_MAX; i++) {
@@ -124,31 +159,30 @@ static void prends_messages()
     }
 }
 
-// At start, the answers a running portal gives at once, so that the first
-// frames already follow them; a slower one is heard later.
-static void attends_reponses()
+// The answer from what was heard: not yet answered counts as asked for.
+static bool reponse()
 {
-    const Horloge::time_point fin = Horloge::now() + ATTENTE_DEPART;
-    for (;;) {
-        prends_messages();
-        const auto reste = std::chrono::duration_cast<std::chrono::microseconds>(fin - Horloge::now());
-        if (bus == nullptr || sans_reponse <= 0 || reste.count() <= 0)
-            return;
-        if (sd_bus_wait(bus, static_cast<uint64_t>(reste.count())) < 0)
-            return;
-    }
-}
-
-bool portail_reduit()
-{
-    if (!essaye) {
-        connecte();
-        attends_reponses();
-    } else {
-        prends_messages();
-    }
+    if (sans_reponse > 0 && Horloge::now() < patience)
+        return true;
     for (const Cle &cle : cles)
         if (cle.valeur == cle.calme)
             return true;
     return false;
+}
+
+bool portail_reduit()
+{
+    if (!essaye)
+        connecte();
+    prends_messages();
+    dit = reponse();
+    return dit;
+}
+
+bool portail_ecoute()
+{
+    if (!essaye)
+        return false;
+    const bool avant = dit;
+    return portail_reduit() != avant;
 }

@@ -5,6 +5,7 @@
 // is missing, garbled, slow or gone, every frame. Counted as the X server
 // shows it, by the crosshair's colour.
 
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int EXIT_MS = 3000;       // time allowed to quit after Escape
 constexpr int SETTLE_MS = 500;      // time allowed for the program to read a changed setting
+constexpr int FOLLOW_MS = 250;      // time allowed to follow a portal's signal once the bus has it
+constexpr int BOUND_MS = 10000;     // the longest a portal that has not answered holds the palette
 
 // The program on its own Xvfb, where a case puts a settings manager first.
 class Calm : public testing::Test {
@@ -181,8 +184,70 @@ TEST_P(FailingPortals, LeaveTheFramesAtTheirRateAndTheEndClean)
 
 INSTANTIATE_TEST_SUITE_P(Portal, FailingPortals,
                          testing::Values(FailingPortal{"reduced-motion as a string", "s 1 0", -1},
-                                         FailingPortal{"an answer five seconds late", "u 1 5000", -1},
                                          FailingPortal{"gone before it answers", "u 1 3000", 500},
                                          FailingPortal{"gone after it answered 0", "u 0 0", 500}));
+
+// A fresh login: the portal is started by the program's own first call and
+// takes two seconds to come up. The person who asked is held meanwhile.
+TEST_F(Calm, APortalStartedOnDemandHoldsFromTheFirstPalette)
+{
+    StandInPortal portal("b 0 0", 2000);
+    start_holding_enter({portal.bus().setting()});
+    EXPECT_TRUE(calm(watch(4000))) << "enable-animations false from a portal two seconds late, Enter held";
+    quit();
+}
+
+// Held until the bound, then free: a portal that hangs costs the person who
+// asked for nothing no more than its first seconds.
+TEST_F(Calm, APortalThatNeverAnswersHoldsUntilTheBound)
+{
+    StandInPortal portal("u 0 -1");
+    start_holding_enter({portal.bus().setting()});
+    EXPECT_TRUE(calm(watch(BOUND_MS / 2))) << "a portal that never answers, before the bound";
+    pause_ms(BOUND_MS / 2 + SETTLE_MS);
+    EXPECT_TRUE(busy(watch(1000), 1000)) << "a portal that never answers, after the bound";
+    quit();
+}
+
+// A desktop signals every setting it changes: a flood of another key's
+// changes neither slows the frames nor hides the one that matters, Enter
+// held or not.
+TEST_F(Calm, AChangeBehindAFloodOfOtherKeysIsFollowed)
+{
+    StandInPortal portal("b 1 0");
+    start_holding_enter({portal.bus().setting()});
+    auto sent = std::async(std::launch::async, [&] { return portal.flood("b 1 0"); });
+    EXPECT_TRUE(busy(watch(1000), 1000)) << "during 10,000 changes of another key";
+    ASSERT_TRUE(sent.get()) << "the stand-in never sent its flood";
+    x->xdotool("keyup Return");
+    ASSERT_TRUE(portal.flood("b 0 0")) << "the stand-in never sent its flood";
+    pause_ms(FOLLOW_MS);
+    ASSERT_TRUE(x->xdotool("keydown Return"));
+    EXPECT_TRUE(calm(watch(2000))) << "enable-animations false behind 10,000 changes of another key";
+    quit();
+}
+
+// Only the portal's owner speaks for it: a change sent to the program alone
+// by another connection is not believed, and a new owner is asked again.
+TEST_F(Calm, OnlyThePortalsOwnerIsBelieved)
+{
+    StandInPortal portal("u 1 0");
+    start_holding_enter({portal.bus().setting()});
+    const std::string program = portal.bus().connection_of(swarm->pid());
+    ASSERT_FALSE(program.empty()) << "the program has no connection to the bus";
+    ASSERT_TRUE(portal.bus().run({"gdbus", "emit", "--session", "--dest", program, "--object-path",
+                                  "/org/freedesktop/portal/desktop", "--signal",
+                                  "org.freedesktop.portal.Settings.SettingChanged", "org.freedesktop.appearance",
+                                  "reduced-motion", "<uint32 0>"}));
+    pause_ms(SETTLE_MS);
+    EXPECT_TRUE(calm(watch(2000))) << "after reduced-motion 0 from a connection that is not the portal";
+    portal.replace("u 0 0");
+    pause_ms(SETTLE_MS);
+    EXPECT_TRUE(busy(watch(1000), 1000)) << "after a new portal that says 0 took the name";
+    portal.replace("u 1 0");
+    pause_ms(SETTLE_MS);
+    EXPECT_TRUE(calm(watch(2000))) << "after a new portal that says 1 took the name";
+    quit();
+}
 
 }  // namespace

@@ -135,15 +135,12 @@ bool SessionBus::run(const std::vector<std::string> &args) const
     return pid > 0 && finish(pid, ANSWER_MS) == 0;
 }
 
-std::string SessionBus::read_setting(const std::string &ns, const std::string &key) const
+std::string SessionBus::output(const std::vector<std::string> &args) const
 {
     int out[2];
     if (pipe(out) != 0)
         return {};
-    const pid_t pid = spawn({"gdbus", "call", "--session", "--dest", PORTAL, "--object-path",
-                             "/org/freedesktop/portal/desktop", "--method", "org.freedesktop.portal.Settings.Read",
-                             ns, key},
-                            env_, out[1]);
+    const pid_t pid = spawn(args, env_, out[1]);
     close(out[1]);
     std::string text;
     char chunk[256];
@@ -153,6 +150,36 @@ std::string SessionBus::read_setting(const std::string &ns, const std::string &k
         text.append(chunk, static_cast<size_t>(n));
     close(out[0]);
     return pid > 0 && finish(pid, ANSWER_MS) == 0 ? text : std::string();
+}
+
+std::string SessionBus::read_setting(const std::string &ns, const std::string &key) const
+{
+    return output({"gdbus", "call", "--session", "--dest", PORTAL, "--object-path", "/org/freedesktop/portal/desktop",
+                   "--method", "org.freedesktop.portal.Settings.Read", ns, key});
+}
+
+std::string SessionBus::connection_of(pid_t pid) const
+{
+    // gdbus prints (['org.freedesktop.DBus', ':1.0', ...],).
+    const std::string names = output({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                                      "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.ListNames"});
+    for (size_t at = names.find("':"); at != std::string::npos; at = names.find("':", at + 1)) {
+        const std::string name = names.substr(at + 1, names.find('\'', at + 1) - at - 1);
+        const std::string owner = output({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                          "--object-path", "/org/freedesktop/DBus", "--method",
+                                          "org.freedesktop.DBus.GetConnectionUnixProcessID", name});
+        if (owner == "(uint32 " + std::to_string(pid) + ",)\n")
+            return name;
+    }
+    return {};
+}
+
+bool SessionBus::add_service(const std::string &name, const std::string &exec) const
+{
+    std::ofstream(folder_ + "/services/" + name + ".service") << "[D-BUS Service]\nName=" << name
+                                                              << "\nExec=" << exec << "\n";
+    return run({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.ReloadConfig"});
 }
 
 bool SessionBus::owned(const std::string &name) const
@@ -182,14 +209,14 @@ bool GnomePortal::set_animations(bool animations)
     });
 }
 
-StandInPortal::StandInPortal(const std::string &setting) : bus_({}, {})
+StandInPortal::StandInPortal(const std::string &setting, int late_ms) : bus_({}, {})
 {
     publish(setting);
-    pid_ = spawn({SWARM_PORTAL_STANDIN, bus_.folder() + "/standin"}, {bus_.setting()});
-    if (!wait_until(START_MS, [&] { return bus_.owned(PORTAL); })) {
-        kill();
-        throw std::runtime_error("the stand-in portal did not take its name on the bus");
-    }
+    if (late_ms < 0)
+        start();
+    else if (!bus_.add_service(PORTAL, std::string(SWARM_PORTAL_STANDIN) + " --late " + std::to_string(late_ms) +
+                                           " " + file()))
+        throw std::runtime_error("the bus did not take the stand-in portal as a service");
 }
 
 StandInPortal::~StandInPortal()
@@ -197,11 +224,38 @@ StandInPortal::~StandInPortal()
     kill();
 }
 
+void StandInPortal::start()
+{
+    pid_ = spawn({SWARM_PORTAL_STANDIN, file()}, {bus_.setting()});
+    if (!wait_until(START_MS, [&] { return bus_.owned(PORTAL); })) {
+        kill();
+        throw std::runtime_error("the stand-in portal did not take its name on the bus");
+    }
+}
+
 void StandInPortal::publish(const std::string &setting)
 {
-    std::ofstream(bus_.folder() + "/standin") << setting << "\n";
+    std::ofstream(file()) << setting << "\n";
     if (pid_ > 0)
         ::kill(pid_, SIGHUP);
+}
+
+bool StandInPortal::flood(const std::string &setting)
+{
+    const std::string sent = file() + ".sent";
+    std::filesystem::remove(sent);
+    std::ofstream(file()) << setting << "\n";
+    if (pid_ > 0)
+        ::kill(pid_, SIGUSR1);
+    return wait_until(ANSWER_MS, [&] { return std::filesystem::exists(sent); });
+}
+
+void StandInPortal::replace(const std::string &setting)
+{
+    kill();
+    wait_until(START_MS, [&] { return !bus_.owned(PORTAL); });
+    publish(setting);
+    start();
 }
 
 void StandInPortal::kill()

@@ -35,6 +35,18 @@ public:
     // Whether name has an owner on the bus now.
     bool owned(const std::string &name) const;
 
+    // What args, run as run() runs them, printed, or empty where they did
+    // not end with status 0 within 10 s.
+    std::string output(const std::vector<std::string> &args) const;
+
+    // The unique name of pid's connection to the bus, or empty where it has
+    // none.
+    std::string connection_of(pid_t pid) const;
+
+    // Has the bus start exec (a command line) on demand for name, from now
+    // on; true once the bus has read it.
+    bool add_service(const std::string &name, const std::string &exec) const;
+
     // The portal's answer to Read(ns, key), as gdbus prints it, or empty
     // where it gave none within 10 s.
     std::string read_setting(const std::string &ns, const std::string &key) const;
@@ -65,12 +77,14 @@ private:
     SessionBus bus_;
 };
 
-// The stand-in portal on a bus of its own, serving reduced-motion from a
-// file: "TYPE VALUE DELAY_MS" (see portal_standin.cpp).
+// The stand-in portal on a bus of its own, serving a key from a file:
+// "TYPE VALUE DELAY_MS" (see portal_standin.cpp).
 class StandInPortal {
 public:
-    // Throws unless it owns the portal's name within 5 s.
-    explicit StandInPortal(const std::string &setting);
+    // Starts it now, and throws unless it owns the portal's name within
+    // 5 s; or, with late_ms 0 or more, leaves it for the bus to start on a
+    // program's first call, taking its name late_ms after.
+    explicit StandInPortal(const std::string &setting, int late_ms = -1);
     ~StandInPortal();
     StandInPortal(const StandInPortal &) = delete;
     StandInPortal &operator=(const StandInPortal &) = delete;
@@ -78,12 +92,23 @@ public:
     // Rewrites the file and has it signal the change.
     void publish(const std::string &setting);
 
+    // Rewrites the file, and has it signal 10,000 changes of another key
+    // before the setting's; true once all are sent.
+    bool flood(const std::string &setting);
+
+    // Another stand-in takes the name, serving setting, in place of this
+    // one, gone as a crash would.
+    void replace(const std::string &setting);
+
     // Kills it as a crash would; its name leaves the bus.
     void kill();
 
     const SessionBus &bus() const { return bus_; }
 
 private:
+    void start();
+    std::string file() const { return bus_.folder() + "/standin"; }
+
     SessionBus bus_;
     pid_t pid_ = -1;
 };
