@@ -4,8 +4,13 @@
 // target is the swarm against the one doing the same library work, at most
 // 1.05; against the bare one it shows what the swarm's work costs. On a private Xvfb, and
 // where root may run Xorg, on the dummy driver rebuilt to switch as real
-// drivers do, with two monitors. Run by scripts/bench.sh.
+// drivers do, with two monitors. Then the swarm alone on Xvfb beside the
+// desktop's Settings portal: no session bus, a portal that answers at once,
+// one that answers three seconds late and one that never answers, in turns;
+// the target is each at most 1.05 of no bus, since nothing on the way to
+// the first frame waits for the bus. Run by scripts/bench.sh.
 
+#include "desktop_bus.h"
 #include "xsession.h"  // before Xlib's macros, which GoogleTest's names would meet
 
 #include <X11/Xlib.h>
@@ -104,13 +109,12 @@ void lay_out(const std::string &display, const std::string &layout)
 // negative number where none came. The program is ended after, and the
 // monitors' layout awaited as it began.
 double start(const std::string &display, Display *dpy, int damage_event, const std::vector<std::string> &program,
-             const std::string &before)
+             const std::string &before, const std::vector<std::string> &env = {})
 {
     const Damage damage = XDamageCreate(dpy, DefaultRootWindow(dpy), XDamageReportRawRectangles);
     XSync(dpy, False);
     const auto since = Clock::now();
-    auto run = std::make_unique<Program>(display, std::vector<std::string>{}, std::vector<std::string>{}, nullptr,
-                                         program);
+    auto run = std::make_unique<Program>(display, std::vector<std::string>{}, env, nullptr, program);
     double ms = -1;
     if (wait_lit(dpy, damage_event, since + std::chrono::milliseconds(START_MS)))
         ms = std::chrono::duration<double, std::milli>(Clock::now() - since).count();
@@ -132,6 +136,14 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// Whether dpy's server has XDamage, whose first event number goes in
+// damage_event.
+bool has_damage(Display *dpy, int &damage_event)
+{
+    int damage_error;
+    return dpy != nullptr && XDamageQueryExtension(dpy, &damage_event, &damage_error);
+}
+
 // The programs measured, each its command line.
 const std::vector<std::string> PROGRAMS[] = {{SWARM_PROGRAM}, {BARE_PROGRAM, "work"}, {BARE_PROGRAM}};
 constexpr int SWARM = 0, LIBRARY_WORK = 1, BARE = 2, COUNT = 3;
@@ -145,8 +157,8 @@ void measure(const char *what, const XServer &x)
         printf("%s: no display\n", what);
         return;
     }
-    int damage_event, damage_error;
-    if (!XDamageQueryExtension(dpy, &damage_event, &damage_error)) {
+    int damage_event;
+    if (!has_damage(dpy, damage_event)) {
         printf("%s: no XDamage\n", what);
         XCloseDisplay(dpy);
         return;
@@ -177,6 +189,48 @@ void measure(const char *what, const XServer &x)
     fflush(stdout);
 }
 
+// The swarm started ROUNDS_BESIDE_PORTAL times beside each kind of portal,
+// in turns, on a fresh Xvfb; prints each median and its ratio to no bus's.
+void measure_beside_portals()
+{
+    constexpr int ROUNDS_BESIDE_PORTAL = 21;
+    const char *what[] = {"no session bus", "a portal that answers at once", "a portal 3 s late",
+                          "a portal that never answers"};
+    StandInPortal at_once("u 0 0"), late("u 0 3000"), never("u 0 -1");
+    const std::vector<std::string> env[] = {{}, {at_once.bus().setting()}, {late.bus().setting()},
+                                            {never.bus().setting()}};
+    constexpr int KINDS = 4;
+    XServer x(XServer::Kind::xvfb);
+    Display *dpy = XOpenDisplay(x.name().c_str());
+    int damage_event;
+    if (!has_damage(dpy, damage_event)) {
+        printf("beside the portal: no display or no XDamage\n");
+        return;
+    }
+    const std::string before = layout(x.name());
+    std::vector<double> times[KINDS], ratios[KINDS];
+    for (int round = 0; round < ROUNDS_BESIDE_PORTAL; round++) {
+        double ms[KINDS];
+        for (int turn = 0; turn < KINDS; turn++) {
+            const int which = (round + turn) % KINDS;
+            ms[which] = start(x.name(), dpy, damage_event, PROGRAMS[SWARM], before, env[which]);
+        }
+        if (*std::min_element(ms, ms + KINDS) < 0)
+            continue;
+        for (int which = 0; which < KINDS; which++) {
+            times[which].push_back(ms[which]);
+            ratios[which].push_back(ms[which] / ms[0]);
+        }
+    }
+    XCloseDisplay(dpy);
+    printf("\nThe swarm beside the Settings portal on Xvfb, median of %d starts each, in turns:\n\n",
+           ROUNDS_BESIDE_PORTAL);
+    printf("| session bus | swarm (ms) | against no bus (target 1.05) |\n|---|---|---|\n");
+    for (int which = 0; which < KINDS; which++)
+        printf("| %s | %.1f | %.2f |\n", what[which], median(times[which]), median(ratios[which]));
+    fflush(stdout);
+}
+
 }  // namespace
 
 int main()
@@ -189,6 +243,7 @@ int main()
         XServer x(XServer::Kind::xvfb);
         measure("Xvfb", x);
     }
+    measure_beside_portals();
     if (const std::string why = xorg_unavailable(XServer::Kind::real_driver); !why.empty()) {
         printf("\nThe real-driver server is left out: %s\n", why.c_str());
         return 0;

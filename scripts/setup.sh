@@ -6,14 +6,14 @@
 # for ARCH (arm64 or armhf) needs, and with --cross-test ARCH what its tests
 # under QEMU need as well; with --web what the web page needs, and with
 # --web-test what its tests in a browser need as well; with --picture what
-# the README's moving picture needs.
+# the README's moving picture needs; with --fuzz what the fuzz targets need.
 # Debian and Ubuntu only (apt); packages already present are left alone.
 set -euo pipefail
 
-usage="usage: scripts/setup.sh [--package | --test | --windows | --windows-test | --cross ARCH | --cross-test ARCH | --web | --web-test | --picture]"
+usage="usage: scripts/setup.sh [--package | --test | --windows | --windows-test | --cross ARCH | --cross-test ARCH | --web | --web-test | --picture | --fuzz]"
 mode=${1:-} arch=
 case $mode in
-'' | --package | --test | --windows | --windows-test | --web | --web-test | --picture)
+'' | --package | --test | --windows | --windows-test | --web | --web-test | --picture | --fuzz)
     [ $# -le 1 ] || { echo "$usage" >&2; exit 2; } ;;
 --cross | --cross-test)
     arch=${2:-}
@@ -76,6 +76,10 @@ fi
 if [ "$mode" = "--picture" ]; then
     # giflib writes the picture; gifsicle makes it smaller, losing nothing.
     packages+=(libgif-dev gifsicle)
+fi
+if [ "$mode" = "--fuzz" ]; then
+    # Clang with libFuzzer and its sanitizers.
+    packages+=(clang libfuzzer-14-dev)
 fi
 if [ -n "$arch" ]; then
     # The cross compiler, and the target's libraries the program links, which
