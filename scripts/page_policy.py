@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Fills in the page's Content-Security-Policy: the SHA-256 of its one
-inline <style> and its one inline <script> (the scripts' loader), as the
+inline <style> and its one inline <script> (its first script, head.js), as the
 policy names them, in place of @STYLE_HASH@ and @LOADER_HASH@.
   scripts/page_policy.py PAGE    rewrites PAGE (index.html) in place"""
 import base64

@@ -125,9 +125,13 @@ lay_out() {
     cp web/page/manifest.webmanifest "${page_scripts[@]/#/web/page/}" web/clip/clip-worker.js \
         data/swarm.svg data/swarm-192.png data/swarm-512.png "$out/$dir/swarm.js" "$out/$dir/swarm.wasm" \
         "$out/$dir/clip-gif.js" "$out/$dir/clip-gif.wasm" "$page/"
-    sed -i "s/'@LANGUAGES@'/'${languages[*]}'/" "$page/words.js"
     sed -e "s/@VERSION@/$version/" -e "s/@WASM_BYTES@/$(stat -c %s "$page/swarm.wasm")/" \
         web/page/index.html >"$page/index.html"
+    # The page's first script goes inline, with the languages it chooses
+    # from, before the policy's hashes are taken.
+    sed "s/'@LANGUAGES@'/'${languages[*]}'/" web/page/head.js |
+        python3 -c 'import sys; p = sys.argv[1]; t = open(p).read().replace("@HEAD_SCRIPT@", sys.stdin.read())
+open(p, "w").write(t)' "$page/index.html"
     python3 scripts/page_policy.py "$page/index.html"
     # The program's code as a script, for a page in a frame that may not
     # fetch its own files (a sandbox without allow-same-origin).

@@ -168,8 +168,9 @@ function framed() {
 }
 
 // Saves blob as a download named name. In another page's frame, which may
-// drop the download without a word, the clip is shown on the page as well,
-// to keep with the browser's own Save image.
+// drop the download without a word (a sandbox without allow-downloads),
+// the page cannot know it was saved: it says the clip was made, and shows
+// it on the page to keep with the browser's own Save image.
 function download(blob, name) {
   var a = document.createElement('a');
   a.href = URL.createObjectURL(blob);
@@ -178,9 +179,12 @@ function download(blob, name) {
   a.click();
   body.removeChild(a);
   setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
-  say(word('clip_saved', { name: name }));
-  if (framed())
-    show_clip(blob);
+  if (!framed()) {
+    say(word('clip_saved', { name: name }));
+    return;
+  }
+  say(word('clip_made'));
+  show_clip(blob);
 }
 
 // The shown clip's Close, which puts it away: the run goes on under it

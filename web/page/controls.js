@@ -6,7 +6,6 @@
 /* exported touch_controls, full_screen_control, play_again_control, starters, steering, no_scrolling,
    let_go_when_left, presses_itself */
 'use strict';
-var TAP_SLOP = 10;      // how far a tap may move and still be a tap, CSS pixels
 var STEER_SPEED = 250;  // how fast a held arrow key moves the mouse, field pixels a second
 var STEER_FAST = 4;     // how many times faster with Shift
 var PAGE_STEP = 0.9;    // how much of the words' height PageUp and PageDown scroll them
@@ -152,35 +151,22 @@ function play_again_control() {
   again.hidden = false;
 }
 
-// What starts the run: a tap or a click on the field or around it (a drag
-// steers nothing yet, scrolls the words, or is the phone's own swipe from
-// the screen's edge), the Start button, or Space while no control has the
-// focus. The starting key is the page's and does not reach the program.
+// What starts the run: a tap or a click on the field or around it, or
+// Space while no control has the focus, which the page's first script
+// (head.js) hears from the first paint on (a drag steers nothing yet,
+// scrolls the words, or is the phone's own swipe from the screen's edge),
+// and the Start button. The starting key is the page's and does not reach
+// the program.
 function starters() {
-  var stage = document.getElementById('stage');
   var start_button = document.getElementById('start');
-  var down = null;  // where the pointer that may tap went down
-  stage.addEventListener('pointerdown', function (e) {
+  document.getElementById('stage').addEventListener('pointerdown', function (e) {
     if (e.pointerType === 'touch')
       body.classList.add('touch');
-    down = e.isPrimary && e.button === 0 && !e.target.closest('a, button, #clip-view') ?
-      { id: e.pointerId, x: e.clientX, y: e.clientY } : null;
   });
-  stage.addEventListener('pointerup', function (e) {
-    if (down && down.id === e.pointerId && Math.abs(e.clientX - down.x) + Math.abs(e.clientY - down.y) <= TAP_SLOP)
-      start(false, e);
-    down = null;
-  });
-  stage.addEventListener('pointercancel', function () { down = null; });
   start_button.addEventListener('click', function (e) { start(e.detail === 0); });
   presses_itself(start_button);
   start_button.hidden = false;
-  document.addEventListener('keydown', function (e) {
-    if (e.code === 'Space' && !control_focused() && (state() === 'loading' || state() === 'waiting')) {
-      e.preventDefault();
-      start(true);
-    }
-  });
+  self.swarmPage.starts_with(start);
   // No long press brings up a menu over the page, but over a picture or a
   // link, which the visitor may want to keep or copy.
   document.addEventListener('contextmenu', function (e) {

@@ -2,7 +2,7 @@
 // page reads them: every language has every key English has, each filled
 // in, with the same placeholders, "swarm" kept as the name, and none left
 // in English but for what a language writes as English does. And the
-// page's choice of language from the visitor's list, as words.js makes it.
+// page's choice of language from the visitor's list, as head.js makes it.
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -24,16 +24,21 @@ function all_words() {
   return page.swarmWords;
 }
 
-// The page's choice of language, from words.js itself, for ?lang= (query)
-// and the browser's list.
+// The page's choice of language, from its first script itself (head.js),
+// for ?lang= (query) and the browser's list, on a page of nothing else.
 function choice(languages, query = '') {
-  const source = fs.readFileSync(path.join(__dirname, '..', 'page', 'words.js'), 'utf8')
-    .replace('@LANGUAGES@', LANGUAGES.join(' '))
-    .replace(/\(function speak\(\) \{[\s\S]*\}\)\(\);\s*$/, '');
-  const page = { self: { swarmWords: { en: {} } }, location: { search: query }, navigator: { languages } };
+  const source = fs.readFileSync(path.join(__dirname, '..', 'page', 'head.js'), 'utf8')
+    .replace('@LANGUAGES@', LANGUAGES.join(' '));
+  const nothing = () => {};
+  const document = {
+    documentElement: { classList: { add: nothing, remove: nothing } }, readyState: 'loading',
+    head: { appendChild: nothing }, createElement: () => ({}), addEventListener: nothing, querySelectorAll: () => [],
+  };
+  const page = { location: { search: query }, navigator: { languages }, document, setTimeout: nothing };
+  page.self = page;
   vm.createContext(page);
-  vm.runInContext(source + '\nvar chosen = chosen_language();', page);
-  return page.chosen;
+  vm.runInContext(source, page);
+  return page.swarmPage.language;
 }
 
 const placeholders = (text) => (text.match(/\{\w+\}/g) || []).sort();
@@ -73,6 +78,10 @@ test('the language is the first of the visitor\'s the page has, ?lang= first, En
     [['en-US'], '?lang=es', 'es'],
     [['de'], '?seed=3&lang=ar', 'ar'],
     [['de'], '?lang=tlh', 'de'],
+    [['fr'], '?lang=%', 'fr'],
+    [['fr'], '?lang=fr%ZZ', 'fr'],
+    [['ja'], '?lang=%E3%81', 'ja'],
+    [['en-GB'], '?lang=%66%72', 'fr'],
     [[], '', 'en'],
   ];
   for (const [languages, query, chosen] of cases)

@@ -6,12 +6,12 @@
 self.swarmWords = self.swarmWords || {};
 self.swarmWords.en = {
   field: 'The swarm\'s field',
-  warning_title: 'Photosensitivity warning.',
+  warning_title: 'Photosensitive seizure warning.',
   warning: 'While Enter or New palette is held, every colour on the screen changes many times a second: ' +
     'the whole picture flashes. If you or anyone watching is sensitive to flashing light, do not use them: ' +
     'even a short press, a tenth of a second, changes every colour more than once.',
-  reduced: 'Your system asks for reduced motion, so this page holds that to three changes a second: ' +
-    'the picture still flashes, more slowly.',
+  reduced: 'Your system asks for reduced motion, so this page holds the colour changes to three a ' +
+    'second: the picture still flashes, more slowly.',
   help: 'The mouse, a finger or the arrow keys steer: left to right, how often squares fall back on their ' +
     'own motion and colour; top to bottom, the radius inside which neighbours are ignored. Enter draws a ' +
     'fresh palette; Escape ends the run. On a touch screen, New palette and End do the same. Save clip, ' +
@@ -39,6 +39,7 @@ self.swarmWords.en = {
   clip_framed: 'The page around this one may keep the file from reaching you. To keep the clip, right-click ' +
     'the picture, or press and hold it, and save the image. Or open the swarm on its own:',
   clip_saved: 'Clip saved as {name}.',
+  clip_made: 'Clip made.',
   clip_shared: 'Clip shared.',
   clip_failed: 'The clip could not be made.',
   clip_stopped: 'Save clip stopped working here.',

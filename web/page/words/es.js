@@ -5,27 +5,28 @@
 self.swarmWords = self.swarmWords || {};
 self.swarmWords['es'] = {
   field: 'El campo de swarm',
-  warning_title: 'Advertencia sobre fotosensibilidad.',
-  warning: 'Mientras se mantiene pulsada la tecla Intro (Enter) o el botón Nueva paleta, todos los colores de ' +
-    'la pantalla cambian muchas veces por segundo: toda la imagen parpadea. Si usted o alguien que esté ' +
-    'mirando es sensible a las luces intermitentes, no los use: incluso una pulsación breve, de una ' +
-    'décima de segundo, cambia cada color más de una vez.',
-  reduced: 'Su sistema pide menos movimiento, así que esta página lo limita a tres cambios por segundo: la ' +
-    'imagen sigue parpadeando, más despacio.',
-  help: 'El ratón, un dedo o las teclas de flecha dirigen: de izquierda a derecha, con qué frecuencia los ' +
-    'cuadrados vuelven a su propio movimiento y color; de arriba abajo, el radio dentro del cual se ' +
-    'ignora a los vecinos. Intro saca una paleta nueva; Esc termina la partida. En una pantalla táctil, ' +
-    'Nueva paleta y Terminar hacen lo mismo. Guardar clip, donde la página puede hacerlo, guarda los ' +
-    'últimos cinco segundos como GIF, con el parpadeo limitado a tres cambios por segundo.',
+  warning_title: 'Advertencia sobre epilepsia fotosensible.',
+  warning: 'Mientras se mantiene pulsada la tecla Intro (Enter) o el botón «Nueva paleta», todos los ' +
+    'colores de la pantalla cambian muchas veces por segundo: toda la imagen parpadea. Si usted ' +
+    'o alguien que esté mirando es sensible a las luces intermitentes, no los use: incluso una ' +
+    'pulsación breve, de una décima de segundo, cambia cada color más de una vez.',
+  reduced: 'Su sistema pide menos movimiento, así que esta página limita los cambios de color a tres ' +
+    'por segundo: la imagen sigue parpadeando, aunque más despacio.',
+  help: 'El ratón, un dedo o las teclas de flecha dirigen: de izquierda a derecha, con qué ' +
+    'frecuencia los cuadrados vuelven a su propio movimiento y color; de arriba abajo, el radio ' +
+    'dentro del cual se ignora a los vecinos. Intro saca una paleta nueva; Esc termina la ' +
+    'partida. En una pantalla táctil, «Nueva paleta» y «Terminar» hacen lo mismo. «Guardar ' +
+    'clip», donde la página puede hacerlo, guarda los últimos cinco segundos como GIF, con el ' +
+    'parpadeo limitado a tres cambios por segundo.',
   portrait: 'Gire el dispositivo en horizontal para ver un campo más grande.',
   loading: 'Cargando…',
   loading_start: 'Cargando… swarm empezará en cuanto esté listo.',
-  to_start: 'Haga clic o toque el campo, o pulse la barra espaciadora, para empezar.',
+  to_start: 'Haga clic en el campo o tóquelo, o pulse la barra espaciadora, para empezar.',
   arrows: 'Las teclas de flecha también dirigen, más rápido con Mayús.',
   stuck: 'La página que rodea a esta impide que swarm se inicie aquí:',
   stuck_link: 'abrir swarm por separado',
   ended: 'La partida ha terminado.',
-  play_again_line: 'Pulse Jugar otra vez, o recargue la página, para volver a jugar.',
+  play_again_line: 'Pulse «Jugar otra vez», o recargue la página, para volver a jugar.',
   start: 'Empezar',
   palette: 'Nueva paleta',
   end: 'Terminar',
@@ -39,9 +40,10 @@ self.swarmWords['es'] = {
   clip_framed: 'La página que rodea a esta puede impedir que el archivo le llegue. Para conservar el clip, haga ' +
     'clic derecho en la imagen, o manténgala pulsada, y guarde la imagen. O abra swarm por separado:',
   clip_saved: 'Clip guardado como {name}.',
+  clip_made: 'Clip creado.',
   clip_shared: 'Clip compartido.',
   clip_failed: 'No se pudo crear el clip.',
-  clip_stopped: 'Guardar clip ha dejado de funcionar aquí.',
+  clip_stopped: '«Guardar clip» ha dejado de funcionar aquí.',
   cannot_run: 'swarm no puede funcionar aquí.',
   open_tab: 'Abrir swarm en una pestaña propia:',
   as_file: 'Esta página se abrió como un archivo, y este navegador no permite que una página así cargue {file}. ' +

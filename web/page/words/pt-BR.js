@@ -4,27 +4,28 @@
 self.swarmWords = self.swarmWords || {};
 self.swarmWords['pt-BR'] = {
   field: 'O campo do swarm',
-  warning_title: 'Aviso de fotossensibilidade.',
-  warning: 'Enquanto a tecla Enter ou o botão Nova paleta estiver pressionado, todas as cores da tela mudam ' +
-    'muitas vezes por segundo: a imagem inteira pisca. Se você ou alguém que esteja assistindo for ' +
-    'sensível a luzes piscantes, não os use: mesmo um toque rápido, de um décimo de segundo, muda todas ' +
-    'as cores mais de uma vez.',
-  reduced: 'Seu sistema pede menos movimento, então esta página limita isso a três mudanças por segundo: a ' +
-    'imagem ainda pisca, mais devagar.',
-  help: 'O mouse, um dedo ou as setas do teclado conduzem: da esquerda para a direita, com que frequência os ' +
-    'quadrados voltam ao próprio movimento e à própria cor; de cima para baixo, o raio dentro do qual os ' +
-    'vizinhos são ignorados. Enter sorteia uma nova paleta; Esc encerra a partida. Numa tela sensível ao ' +
-    'toque, Nova paleta e Encerrar fazem o mesmo. Salvar clipe, onde a página consegue fazer um, guarda ' +
-    'os últimos cinco segundos como GIF, com o piscar limitado a três mudanças por segundo.',
+  warning_title: 'Aviso de epilepsia fotossensível.',
+  warning: 'Enquanto a tecla Enter ou o botão “Nova paleta” estiver pressionado, todas as cores da ' +
+    'tela mudam muitas vezes por segundo: a imagem inteira pisca. Se você ou alguém que esteja ' +
+    'assistindo for sensível a luzes piscantes, não os use: mesmo um toque rápido, de um décimo ' +
+    'de segundo, muda todas as cores mais de uma vez.',
+  reduced: 'Seu sistema pede menos movimento, então esta página limita as mudanças de cor a três por ' +
+    'segundo: a imagem continua piscando, só que mais devagar.',
+  help: 'O mouse, um dedo ou as setas do teclado controlam: da esquerda para a direita, com que ' +
+    'frequência os quadrados voltam ao próprio movimento e à própria cor; de cima para baixo, o ' +
+    'raio dentro do qual os vizinhos são ignorados. Enter sorteia uma nova paleta; Esc encerra a ' +
+    'partida. Numa tela sensível ao toque, “Nova paleta” e “Encerrar” fazem o mesmo. “Salvar ' +
+    'clipe”, onde a página consegue fazer um, guarda os últimos cinco segundos como GIF, com o ' +
+    'piscar limitado a três mudanças por segundo.',
   portrait: 'Vire o aparelho na horizontal para ter um campo maior.',
   loading: 'Carregando…',
   loading_start: 'Carregando… o swarm começa assim que estiver pronto.',
   to_start: 'Clique ou toque no campo, ou pressione a barra de espaço, para começar.',
-  arrows: 'As setas também conduzem, mais rápido com Shift.',
+  arrows: 'As setas também controlam, mais rápido com Shift.',
   stuck: 'A página em volta desta impede o swarm de começar aqui:',
-  stuck_link: 'abrir o swarm sozinho',
+  stuck_link: 'abrir o swarm separadamente',
   ended: 'A partida terminou.',
-  play_again_line: 'Pressione Jogar de novo, ou recarregue a página, para jogar outra vez.',
+  play_again_line: 'Pressione “Jogar de novo”, ou recarregue a página, para jogar outra vez.',
   start: 'Começar',
   palette: 'Nova paleta',
   end: 'Encerrar',
@@ -38,9 +39,10 @@ self.swarmWords['pt-BR'] = {
   clip_framed: 'A página em volta desta pode impedir que o arquivo chegue até você. Para guardar o clipe, clique ' +
     'com o botão direito na imagem, ou toque e segure, e salve a imagem. Ou abra o swarm sozinho:',
   clip_saved: 'Clipe salvo como {name}.',
+  clip_made: 'Clipe criado.',
   clip_shared: 'Clipe compartilhado.',
   clip_failed: 'Não foi possível criar o clipe.',
-  clip_stopped: 'Salvar clipe parou de funcionar aqui.',
+  clip_stopped: '“Salvar clipe” parou de funcionar aqui.',
   cannot_run: 'O swarm não pode rodar aqui.',
   open_tab: 'Abrir o swarm numa aba própria:',
   as_file: 'Esta página foi aberta como arquivo, e este navegador não deixa uma página assim carregar {file}. ' +

@@ -3,8 +3,8 @@
 'use strict';
 self.swarmWords = self.swarmWords || {};
 self.swarmWords['zh-Hans'] = {
-  field: 'swarm 的场地',
-  warning_title: '光敏性癫痫警告。',
+  field: 'swarm 的游戏区域',
+  warning_title: '光敏性癫痫警告',
   warning: '按住回车键（Enter）或“新调色板”按钮时，屏幕上的所有颜色每秒变化多次：整个画面都在闪烁。如果您或任何观看者对闪烁的光线敏感，请不要使用它们：即使只短按十分之一秒，每种颜色也会变化不止一次。',
   reduced: '您的系统要求减少动态效果，因此本页面将颜色变化限制为每秒三次：画面仍会闪烁，只是更慢。',
   help: '用鼠标、手指或方向键操控：从左到右，决定方块回到自身运动和颜色的频率；从上到下，决定忽略邻居的半径。回车键抽取新的调色板；Esc ' +
@@ -17,7 +17,7 @@ self.swarmWords['zh-Hans'] = {
   stuck: '包含本页面的外部页面阻止了 swarm 在这里启动：',
   stuck_link: '单独打开 swarm',
   ended: '本局已结束。',
-  play_again_line: '按“再玩一次”或重新加载页面即可再玩。',
+  play_again_line: '点击“再玩一次”或重新加载页面即可再玩。',
   start: '开始',
   palette: '新调色板',
   end: '结束',
@@ -30,6 +30,7 @@ self.swarmWords['zh-Hans'] = {
   clip_image: '片段：场地的最后五秒',
   clip_framed: '包含本页面的外部页面可能会阻止文件到达您这里。要保留片段，请右键点击图片或长按图片，然后保存图片。或者单独打开 swarm：',
   clip_saved: '片段已保存为 {name}。',
+  clip_made: '片段已生成。',
   clip_shared: '片段已分享。',
   clip_failed: '无法制作片段。',
   clip_stopped: '“保存片段”在这里已无法使用。',
