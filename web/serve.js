@@ -62,8 +62,10 @@ function send(response, body, rate) {
 
 // A server for folder root on port (0: any free one), started. The tests
 // may change what it serves (server.root), slow it to server.rate bytes a
-// second, add headers of their own to every answer (server.headers, as a
-// host's own Content-Security-Policy), or end it (server.stop()).
+// second, answer the files in server.late (their paths, /words/fr.js, to
+// milliseconds) that much later, or never where it is Infinity, add
+// headers of their own to every answer (server.headers, as a host's own
+// Content-Security-Policy), or end it (server.stop()).
 function serve(root, port) {
   const server = http.createServer((request, response) => {
     let wanted;
@@ -73,6 +75,18 @@ function serve(root, port) {
       response.writeHead(400).end();
       return;
     }
+    const late = server.late.get(wanted);
+    if (late === Infinity)
+      return;
+    if (late) {
+      setTimeout(() => answer(wanted, request, response), late);
+      return;
+    }
+    answer(wanted, request, response);
+  });
+
+  // Answers request for the file at wanted, its path.
+  const answer = (wanted, request, response) => {
     const file = path.join(server.root, path.normalize(wanted.endsWith('/') ? wanted + 'index.html' : wanted));
     if (!file.startsWith(server.root + path.sep)) {
       response.writeHead(403).end();
@@ -105,9 +119,10 @@ function serve(root, port) {
     headers['Content-Length'] = body.length;
     response.writeHead(200, headers);
     send(response, request.method === 'HEAD' ? Buffer.alloc(0) : body, server.rate);
-  });
+  };
   server.root = path.resolve(root);
   server.rate = 0;
+  server.late = new Map();
   server.headers = {};
   server.stop = () => {
     if (server.listening)

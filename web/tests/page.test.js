@@ -212,7 +212,7 @@ const CASES = [
       });
       assert.notEqual(looks.cursor, 'none', 'the pointer is hidden over the field before the run');
       assert.notEqual(looks.edge, 'none', 'the field shows no edge before the run');
-      assert.match(notice.text, /Photosensitivity warning/, 'the notice does not warn of the flashing');
+      assert.match(notice.text, /Photosensitive seizure warning/, 'the notice does not warn of the flashing');
       assert.match(notice.text, /Click or tap the field, or press Space, to start/, 'the notice does not say how to start');
       assert.doesNotMatch(notice.text, /Loading/, 'the page still says it is loading');
       await sleep(500);
@@ -253,6 +253,32 @@ const CASES = [
     name: 'Space starts the run',
     async run(page) {
       await start_with_space(page);
+    },
+  },
+  {
+    name: 'a click on the field as soon as the page is there, its last script a second and a half late, starts the run once the program is ready',
+    // Puppeteer's drivers alone return from a load as soon as the page is parsed.
+    engines: ['chromium', 'firefox'],
+    open: { state: null },
+    async run(page) {
+      page.server.late.set('/main.js', 1500);
+      page.target = page.page;
+      await page.page.goto(page.base + 'index.html', { waitUntil: 'domcontentloaded' });
+      const early = await page.evaluate(() => typeof when_ready !== 'function');
+      const p = await b.client_point(page, 400, 300);
+      await page.click(p.x, p.y);
+      await b.wait_for_passes(page, 5);
+      assert.ok(early, 'the page\'s scripts had run before the click: nothing was early');
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'running', 'the page does not say it runs');
+    },
+  },
+  {
+    name: 'a computer without a touch screen shows neither New palette nor End during the run, Save clip and Full screen as ever',
+    async run(page) {
+      await b.start_with_click(page);
+      const shown = await page.evaluate(() => Object.fromEntries(['palette', 'end', 'clip', 'fullscreen'].map((id) =>
+        [id, getComputedStyle(document.getElementById(id)).display !== 'none'])));
+      assert.deepEqual(shown, { palette: false, end: false, clip: true, fullscreen: true }, 'the bar during the run');
     },
   },
   {
@@ -740,6 +766,8 @@ const CASES = [
       assert.equal(shown.link_menu, false, 'the page cancels the menu over the link');
       assert.equal(shown.field_menu, true, 'the page lets a long press bring a menu over the field');
       assert.equal(shown.state, 'running', 'the run stopped');
+      const said = await page.evaluate(() => document.getElementById('clip-said').textContent);
+      assert.equal(said, 'Clip made.', 'the bar says more than the page knows of the download');
       const close = await b.centre_of(page, '#clip-view-close');
       await page.click(close.x, close.y);
       assert.equal(await page.evaluate(() => document.getElementById('clip-view').hidden), true, 'Close left the picture');

@@ -149,6 +149,20 @@ const PHONE_CASES = [
     },
   },
   {
+    name: 'a finger dragged across the field and back to where it went down leaves the page waiting',
+    async run(page) {
+      const out_and_back = [];
+      for (const x of [100, 175, 250, 325, 400, 325, 250, 175, 101]) {
+        const p = await b.client_point(page, x, 300);
+        out_and_back.push([p.x, p.y]);
+      }
+      await page.touch(out_and_back);
+      await sleep(1000);
+      assert.equal((await where(page)).state, 'waiting', 'a drag out and back started the run');
+      assert.equal(await b.passes(page), 0, 'the program ran after a drag out and back');
+    },
+  },
+  {
     name: 'a drag steers the crosshair to the finger',
     async run(page) {
       await tap_start_bright(page);

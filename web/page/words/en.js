@@ -1,7 +1,7 @@
 // The page's words in English, the source of every other language's file
 // (words/LANG.js, the same keys, each a language of its own). {name} is
 // filled in by the page: a file's name, a status, a command. "swarm" stays
-// the name in every language. docs/web.md says how to add a language.
+// the name in every language. docs/languages.md says how to add a language.
 'use strict';
 self.swarmWords = self.swarmWords || {};
 self.swarmWords.en = {
