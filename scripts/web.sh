@@ -13,8 +13,10 @@
 #   scripts/web.sh --serve [PORT]  the same, then serves the page on 127.0.0.1
 #   scripts/web.sh --test          the same, then lints its scripts and tests it in Chromium,
 #                                  Firefox and WebKit
-#   scripts/web.sh --bench         the same, then times it in the three, and
-#                                  Lighthouse's mobile preset three times
+#   scripts/web.sh --bench         the same, then times it in the three, the
+#                                  warning's first words on a slow phone, and
+#                                  Lighthouse's mobile preset three times in
+#                                  English, French and Japanese
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
@@ -184,7 +186,9 @@ in_x() {
 
 if [ $action = bench ]; then
     in_x node web/tests/bench.js
-    # The page's first seconds on a phone, by Lighthouse's mobile preset.
+    # The page's first seconds on a phone: the warning in the visitor's
+    # language, and Lighthouse's mobile preset in three languages.
+    in_x node web/tests/first_words.js
     node web/tests/lighthouse.js
     exit
 fi

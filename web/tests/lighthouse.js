@@ -1,8 +1,10 @@
 // The page's first seconds on a phone, as Lighthouse measures them: its
 // mobile preset (a mid phone: the CPU four times slower, slow 4G) in
-// Debian's Chromium, three runs on the built page served by serve.js. It
-// prints each run's scores, layout shift, blocking time, largest paint and
-// its long tasks, and the best run. A benchmark: it fails on nothing.
+// Debian's Chromium set to English, French and Japanese, three runs each,
+// the languages in turns, on the built page served by serve.js. It prints
+// each run's scores, layout shift, blocking time, largest paint and its
+// long tasks, and each language's best run. A benchmark: it fails on
+// nothing.
 //   SWARM_WEB_PAGE=build-web/swarm-1.0.0-web node web/tests/lighthouse.js
 //   SWARM_LIGHTHOUSE_RUNS=5 for more runs
 'use strict';
@@ -11,6 +13,7 @@ const { serve } = require('../serve.js');
 const PAGE = process.env.SWARM_WEB_PAGE;
 const RUNS = Number(process.env.SWARM_LIGHTHOUSE_RUNS) || 3;
 const CHROMIUM = process.env.SWARM_CHROMIUM || '/usr/bin/chromium';
+const LANGUAGES = ['en', 'fr', 'ja'];  // the browser's language, each run's
 
 // What one run found, in the figures the docs give.
 function figures(lhr) {
@@ -31,7 +34,7 @@ function figures(lhr) {
 }
 
 function said(run, f) {
-  console.log(`run ${run}: performance ${f.performance}, accessibility ${f.accessibility}, ` +
+  console.log(`run ${run}, ${f.language}: performance ${f.performance}, accessibility ${f.accessibility}, ` +
     `best practices ${f['best-practices']}, SEO ${f.seo}; layout shift ${f.cls.toFixed(3)}, ` +
     `blocking ${Math.round(f.tbt)} ms, first paint ${Math.round(f.fcp)} ms, largest paint ${Math.round(f.lcp)} ms`);
   for (const task of f.long_tasks)
@@ -50,27 +53,32 @@ async function main() {
   const found = [];
   try {
     for (let run = 1; run <= RUNS; run++) {
-      // A browser of its own each run: no cache, no service worker kept.
-      const chrome = await chrome_launcher.launch({
-        chromePath: CHROMIUM, chromeFlags: ['--headless=new', '--no-sandbox', '--disable-gpu'],
-      });
-      try {
-        const result = await lighthouse(address, {
-          port: chrome.port, output: 'json', logLevel: 'error',
-          onlyCategories: ['performance', 'accessibility', 'best-practices', 'seo'],
+      for (const language of LANGUAGES) {
+        // A browser of its own each run: no cache, no service worker kept.
+        const chrome = await chrome_launcher.launch({
+          chromePath: CHROMIUM,
+          chromeFlags: ['--headless=new', '--no-sandbox', '--disable-gpu', `--lang=${language}`, `--accept-lang=${language}`],
         });
-        found.push(figures(result.lhr));
-        said(run, found.at(-1));
-      } finally {
-        await chrome.kill();
+        try {
+          const result = await lighthouse(address, {
+            port: chrome.port, output: 'json', logLevel: 'error',
+            onlyCategories: ['performance', 'accessibility', 'best-practices', 'seo'],
+          });
+          found.push({ language, ...figures(result.lhr) });
+          said(run, found.at(-1));
+        } finally {
+          await chrome.kill();
+        }
       }
     }
   } finally {
     server.stop();
   }
-  const best = found.reduce((a, b) => (b.performance > a.performance ? b : a));
-  console.log(`best of ${RUNS}: performance ${best.performance}, layout shift ${best.cls.toFixed(3)}, ` +
-    `blocking ${Math.round(best.tbt)} ms, largest paint ${Math.round(best.lcp)} ms`);
+  for (const language of LANGUAGES) {
+    const best = found.filter((f) => f.language === language).reduce((a, b) => (b.performance > a.performance ? b : a));
+    console.log(`${language}, best of ${RUNS}: performance ${best.performance}, layout shift ${best.cls.toFixed(3)}, ` +
+      `blocking ${Math.round(best.tbt)} ms, largest paint ${Math.round(best.lcp)} ms`);
+  }
 }
 
 main().catch((e) => {
