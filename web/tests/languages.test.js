@@ -192,17 +192,25 @@ for (const name of ENGINES) {
       await page.close();
       fs.rmSync(folder, { recursive: true, force: true });
     });
+    // WebKitGTK's driver waits for a page's load before it runs anything
+    // in it, so there the words come at last, long after the page gave
+    // them up, and the failure is looked at then.
     for (const language of ['fr', 'ar']) {
       test(`with ?lang=${language} whose words never come, a missing program is said in English in time`, async () => {
         const folder = without_program();
         const page = await b.open(engine, folder, { state: null });
-        page.server.late.set(`/words/${language}.js`, Infinity);
-        // Sent there without waiting for a load that never ends.
+        const address = page.base + 'index.html?lang=' + language;
         const since = Date.now();
-        await page.evaluate((address) => { setTimeout(() => { location.href = address; }, 0); },
-          page.base + 'index.html?lang=' + language);
-        await page.wait_for(() => document.getElementById('failure')?.innerText, SAID_MS)
-          .catch(() => assert.fail(`nothing was said within ${SAID_MS} ms`));
+        if (name === 'webkit') {
+          page.server.late.set(`/words/${language}.js`, 3 * SAID_MS);
+          await page.goto(address);
+        } else {
+          // Sent there without waiting for a load that never ends.
+          page.server.late.set(`/words/${language}.js`, Infinity);
+          await page.evaluate((address) => { setTimeout(() => { location.href = address; }, 0); }, address);
+          await page.wait_for(() => document.getElementById('failure')?.innerText, SAID_MS)
+            .catch(() => assert.fail(`nothing was said within ${SAID_MS} ms`));
+        }
         const said = await failure_said(page);
         assert.match(said.text, /The swarm cannot run here/, `the page says: ${said.text}`);
         assert.match(said.text, /swarm\.wasm could not be fetched: the server answered 404/, `the page says: ${said.text}`);
