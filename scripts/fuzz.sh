@@ -34,5 +34,5 @@ for reader in xsettings portal; do
     "$out/${reader}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$out/$reader-" "$out/$reader" "tests/fuzz/$reader" 2>"$out/$reader.log" ||
         { tail -n 40 "$out/$reader.log" >&2; echo "fuzz: $reader failed; its input is in $out/" >&2; exit 1; }
-    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$out/$reader.log" || true
+    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$out/$reader.log" || true
 done
