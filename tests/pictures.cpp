@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "xclient.h"
@@ -164,11 +165,14 @@ ColourChanges colour_changes(const std::string &display, int x, int y, int ms)
     }
 }
 
-// The changes and their times, for a failure's message.
+// The changes and their times, for a failure's message. How many distinct
+// colours they brought tells palettes (each new) from squares drifting
+// through a pixel the crosshair has left (a few, again and again).
 static std::string listed(const ColourChanges &c)
 {
     std::ostringstream out;
-    out << c.at.size() << " changes at";
+    out << c.at.size() << " changes to " << std::set<unsigned>(c.to.begin(), c.to.end()).size()
+        << " distinct colours at";
     for (size_t i = 0; i < c.at.size(); i++)
         out << " " << c.at[i] << " (" << std::hex << c.to[i] << std::dec << ")";
     out << " ms (looks up to " << c.longest_look << " ms apart)";
