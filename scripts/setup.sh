@@ -69,8 +69,11 @@ if [ "$mode" = "--web-test" ]; then
     # The three browser engines to play the page in: Chromium, Firefox, and
     # WebKitGTK through its WebDriver server, which needs an X display
     # (xvfb-run gives it one); npm to fetch the module that drives the first
-    # two: Debian's, unless the installed node brings its own.
-    packages+=(chromium firefox-esr webkit2gtk-driver xvfb xauth)
+    # two: Debian's, unless the installed node brings its own. Noto's
+    # Chinese, Japanese and Korean fonts, as a visitor from there has them:
+    # without, the browsers lay those words out in a 4 MB fallback font,
+    # wider and slower than any such visitor's.
+    packages+=(chromium firefox-esr webkit2gtk-driver xvfb xauth fonts-noto-cjk)
     command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 if [ "$mode" = "--picture" ]; then
