@@ -26,6 +26,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if !defined(SWARM_PROGRAM) || !defined(BARE_PROGRAM)
@@ -146,46 +147,68 @@ bool has_damage(Display *dpy, int &damage_event)
 
 // The programs measured, each its command line.
 const std::vector<std::string> PROGRAMS[] = {{SWARM_PROGRAM}, {BARE_PROGRAM, "work"}, {BARE_PROGRAM}};
-constexpr int SWARM = 0, LIBRARY_WORK = 1, BARE = 2, COUNT = 3;
+constexpr int SWARM = 0, LIBRARY_WORK = 1, BARE = 2;
+
+// A run to time: its command line, and settings of its own.
+struct Run {
+    std::vector<std::string> command;
+    std::vector<std::string> env;
+};
+
+// Starts each of runs rounds times on server x, in turns: each round starts
+// another one first, so that none always finds the server fresh. The rounds
+// where every run showed a picture, each its times in runs' order; empty
+// where the server cannot be watched.
+std::vector<std::vector<double>> starts_in_turns(const char *what, const XServer &x, const std::vector<Run> &runs,
+                                                 int rounds)
+{
+    std::vector<std::vector<double>> found;
+    Display *dpy = XOpenDisplay(x.name().c_str());
+    int damage_event;
+    if (!has_damage(dpy, damage_event)) {
+        printf("%s: no display or no XDamage\n", what);
+        if (dpy != nullptr)
+            XCloseDisplay(dpy);
+        return found;
+    }
+    const std::string before = layout(x.name());
+    const size_t count = runs.size();
+    for (int round = 0; round < rounds; round++) {
+        std::vector<double> ms(count);
+        for (size_t turn = 0; turn < count; turn++) {
+            const size_t which = (round + turn) % count;
+            ms[which] = start(x.name(), dpy, damage_event, runs[which].command, before, runs[which].env);
+        }
+        if (*std::min_element(ms.begin(), ms.end()) < 0) {
+            printf("%s: round %d: no picture from one of the runs\n", what, round + 1);
+            continue;
+        }
+        found.push_back(ms);
+    }
+    XCloseDisplay(dpy);
+    return found;
+}
+
+// The median of run which's times, and of its ratios to run of's.
+std::pair<double, double> medians(const std::vector<std::vector<double>> &rounds, size_t which, size_t of)
+{
+    std::vector<double> times, ratios;
+    for (const std::vector<double> &ms : rounds) {
+        times.push_back(ms[which]);
+        ratios.push_back(ms[which] / ms[of]);
+    }
+    return {median(times), median(ratios)};
+}
 
 // Starts the programs ROUNDS times each, in turns, on server x, and prints
 // their medians and the swarm's ratios to each of the others.
 void measure(const char *what, const XServer &x)
 {
-    Display *dpy = XOpenDisplay(x.name().c_str());
-    if (dpy == nullptr) {
-        printf("%s: no display\n", what);
-        return;
-    }
-    int damage_event;
-    if (!has_damage(dpy, damage_event)) {
-        printf("%s: no XDamage\n", what);
-        XCloseDisplay(dpy);
-        return;
-    }
-    const std::string before = layout(x.name());
-    std::vector<double> times[COUNT], ratios[COUNT];
-    for (int round = 0; round < ROUNDS; round++) {
-        // Each round starts another one first, so that none always finds
-        // the server fresh.
-        double ms[COUNT];
-        for (int turn = 0; turn < COUNT; turn++) {
-            const int which = (round + turn) % COUNT;
-            ms[which] = start(x.name(), dpy, damage_event, PROGRAMS[which], before);
-        }
-        if (*std::min_element(ms, ms + COUNT) < 0) {
-            printf("%s: round %d: no picture (swarm %.1f ms, library work %.1f ms, bare %.1f ms)\n", what,
-                   round + 1, ms[SWARM], ms[LIBRARY_WORK], ms[BARE]);
-            continue;
-        }
-        for (int which = 0; which < COUNT; which++) {
-            times[which].push_back(ms[which]);
-            ratios[which].push_back(ms[SWARM] / ms[which]);
-        }
-    }
-    XCloseDisplay(dpy);
-    printf("| %s | %.1f | %.1f | %.1f | %.2f | %.2f |\n", what, median(times[SWARM]), median(times[LIBRARY_WORK]),
-           median(times[BARE]), median(ratios[LIBRARY_WORK]), median(ratios[BARE]));
+    const auto rounds = starts_in_turns(what, x, {{PROGRAMS[SWARM], {}}, {PROGRAMS[LIBRARY_WORK], {}},
+                                                  {PROGRAMS[BARE], {}}}, ROUNDS);
+    printf("| %s | %.1f | %.1f | %.1f | %.2f | %.2f |\n", what, medians(rounds, SWARM, SWARM).first,
+           medians(rounds, LIBRARY_WORK, SWARM).first, medians(rounds, BARE, SWARM).first,
+           medians(rounds, SWARM, LIBRARY_WORK).second, medians(rounds, SWARM, BARE).second);
     fflush(stdout);
 }
 
@@ -197,37 +220,19 @@ void measure_beside_portals()
     const char *what[] = {"no session bus", "a portal that answers at once", "a portal 3 s late",
                           "a portal that never answers"};
     StandInPortal at_once("u 0 0"), late("u 0 3000"), never("u 0 -1");
-    const std::vector<std::string> env[] = {{}, {at_once.bus().setting()}, {late.bus().setting()},
-                                            {never.bus().setting()}};
-    constexpr int KINDS = 4;
+    const std::vector<Run> runs = {{PROGRAMS[SWARM], {}},
+                                   {PROGRAMS[SWARM], {at_once.bus().setting()}},
+                                   {PROGRAMS[SWARM], {late.bus().setting()}},
+                                   {PROGRAMS[SWARM], {never.bus().setting()}}};
     XServer x(XServer::Kind::xvfb);
-    Display *dpy = XOpenDisplay(x.name().c_str());
-    int damage_event;
-    if (!has_damage(dpy, damage_event)) {
-        printf("beside the portal: no display or no XDamage\n");
-        return;
-    }
-    const std::string before = layout(x.name());
-    std::vector<double> times[KINDS], ratios[KINDS];
-    for (int round = 0; round < ROUNDS_BESIDE_PORTAL; round++) {
-        double ms[KINDS];
-        for (int turn = 0; turn < KINDS; turn++) {
-            const int which = (round + turn) % KINDS;
-            ms[which] = start(x.name(), dpy, damage_event, PROGRAMS[SWARM], before, env[which]);
-        }
-        if (*std::min_element(ms, ms + KINDS) < 0)
-            continue;
-        for (int which = 0; which < KINDS; which++) {
-            times[which].push_back(ms[which]);
-            ratios[which].push_back(ms[which] / ms[0]);
-        }
-    }
-    XCloseDisplay(dpy);
+    const auto rounds = starts_in_turns("beside the portal", x, runs, ROUNDS_BESIDE_PORTAL);
     printf("\nThe swarm beside the Settings portal on Xvfb, median of %d starts each, in turns:\n\n",
            ROUNDS_BESIDE_PORTAL);
     printf("| session bus | swarm (ms) | against no bus (target 1.05) |\n|---|---|---|\n");
-    for (int which = 0; which < KINDS; which++)
-        printf("| %s | %.1f | %.2f |\n", what[which], median(times[which]), median(ratios[which]));
+    for (size_t which = 0; which < runs.size(); which++) {
+        const auto [ms, ratio] = medians(rounds, which, 0);
+        printf("| %s | %.1f | %.2f |\n", what[which], ms, ratio);
+    }
     fflush(stdout);
 }
 

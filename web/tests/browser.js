@@ -7,6 +7,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const vm = require('node:vm');
 const { PNG } = require('pngjs');
 const { serve } = require('../serve.js');
 
@@ -231,7 +232,19 @@ async function no_errors(page) {
   assert.deepEqual(await page.all_errors(), [], 'the page reported errors');
 }
 
+// Every language's words, as the page's scripts define them
+// (web/page/words/), by language.
+function all_words() {
+  const page = {};
+  page.self = page;
+  vm.createContext(page);
+  const folder = path.join(__dirname, '..', 'page', 'words');
+  for (const file of fs.readdirSync(folder).sort())
+    vm.runInContext(fs.readFileSync(path.join(folder, file), 'utf8'), page, { filename: file });
+  return page.swarmWords;
+}
+
 module.exports = {
-  W, H, open, wait_for_state, client_point, centre_of, start_with_click, passes, wait_for_passes, more_passes,
+  W, H, all_words, open, wait_for_state, client_point, centre_of, start_with_click, passes, wait_for_passes, more_passes,
   browser_frames, bright_crosshair, hold_key, look, crosshair_shown, load_slowly, layout_shifts, no_errors,
 };

@@ -13,7 +13,6 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const vm = require('node:vm');
 const { after, before, describe, test } = require('node:test');
 const b = require('./browser.js');
 const { ENGINES, launch } = require('./engines.js');
@@ -42,17 +41,7 @@ const PHONE = { width: 360, height: 740, mobile: true };
 const PHONE_NETWORK = { offline: false, download: 400 * 1000 / 8, upload: 400 * 1000 / 8, latency: 400 };
 const PHONE_CPU = 4;
 
-// Every language's words, as the page's scripts define them.
-function all_words() {
-  const page = {};
-  page.self = page;
-  vm.createContext(page);
-  const folder = path.join(__dirname, '..', 'page', 'words');
-  for (const file of fs.readdirSync(folder))
-    vm.runInContext(fs.readFileSync(path.join(folder, file), 'utf8'), page);
-  return page.swarmWords;
-}
-const WORDS = all_words();
+const WORDS = b.all_words();
 
 // What the page says and how: its language, direction, the warning's
 // paragraph and the whole notice as shown.

@@ -9,20 +9,10 @@ const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 const { test } = require('node:test');
+const { all_words } = require('./browser.js');
 
-const WORDS = path.join(__dirname, '..', 'page', 'words');
 const LANGUAGES = ['en', 'es', 'pt-BR', 'fr', 'de', 'it', 'pl', 'ru', 'tr', 'ja', 'ko', 'zh-Hans', 'ar'];
 const SAME_AS_ENGLISH = { de: ['start'] };  // words a language writes as English does
-
-// Every language's words, as the page's scripts define them.
-function all_words() {
-  const page = { self: {} };
-  page.self = page;
-  vm.createContext(page);
-  for (const file of fs.readdirSync(WORDS).sort())
-    vm.runInContext(fs.readFileSync(path.join(WORDS, file), 'utf8'), page, { filename: file });
-  return page.swarmWords;
-}
 
 // The page's choice of language, from its first script itself (head.js),
 // for ?lang= (query) and the browser's list, on a page of nothing else.
