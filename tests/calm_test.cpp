@@ -8,6 +8,8 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop_bus.h"
@@ -21,6 +23,8 @@ constexpr int EXIT_MS = 3000;       // time allowed to quit after Escape
 constexpr int SETTLE_MS = 500;      // time allowed for the program to read a changed setting
 constexpr int FOLLOW_MS = 250;      // time allowed to follow a portal's signal once the bus has it
 constexpr int BOUND_MS = 10000;     // the longest a portal that has not answered holds the palette
+constexpr int FIND_MS = 1000;       // time allowed to find the crosshair whole on a screen it is being drawn to
+const std::pair<int, int> WATCHED = {400, 300};  // the pixel counted, where the mouse puts the crosshair
 
 // The program on its own Xvfb, where a case puts a settings manager first.
 class Calm : public testing::Test {
@@ -32,14 +36,34 @@ protected:
     // name a session bus.
     void start_holding_enter(const std::vector<std::string> &env = {})
     {
-        ASSERT_TRUE(x->xdotool("mousemove 400 300"));
+        ASSERT_TRUE(x->xdotool("mousemove " + std::to_string(WATCHED.first) + " " + std::to_string(WATCHED.second)));
         swarm = std::make_unique<Program>(x->name(), std::vector<std::string>{}, env);
         ASSERT_TRUE(wait_for_picture(x->name(), START_MS)) << "the swarm never appeared: " << fate(*swarm);
         ASSERT_TRUE(x->xdotool("keydown Return"));
     }
 
-    // How the crosshair's colour changes over ms milliseconds.
-    ColourChanges watch(int ms) { return colour_changes(x->name(), 400, 300, ms); }
+    // How the crosshair's colour changes over ms milliseconds. It must
+    // cross the pixel counted before and after, or the count would be of
+    // squares drifting through it.
+    ColourChanges watch(int ms)
+    {
+        expect_crosshair_watched("before");
+        ColourChanges changes = colour_changes(x->name(), WATCHED.first, WATCHED.second, ms);
+        expect_crosshair_watched("after");
+        return changes;
+    }
+
+    // Whether the crosshair crosses the pixel counted: looked for again
+    // while the screen shows part of one frame and part of the next.
+    void expect_crosshair_watched(const char *when)
+    {
+        std::pair<int, int> at;
+        EXPECT_TRUE(wait_until(FIND_MS, [&] {
+            at = crossing(screen_corner(x->name(), 800, 600));
+            return at == WATCHED;
+        })) << "the crosshair crosses at " << at.first << ", " << at.second << " " << when
+            << " the count, not at the pixel counted";
+    }
 
     // Escape ends it with status 0, whatever the settings did.
     void quit()
