@@ -236,6 +236,23 @@ void measure_beside_portals()
     fflush(stdout);
 }
 
+// The row of the real-driver server with two monitors, where root may run
+// Xorg; false where the second monitor could not be plugged in.
+bool measure_on_the_real_driver()
+{
+    if (const std::string why = xorg_unavailable(XServer::Kind::real_driver); !why.empty()) {
+        printf("\nThe real-driver server is left out: %s\n", why.c_str());
+        return true;
+    }
+    XServer x(XServer::Kind::real_driver);
+    if (!plug_monitor(x.name(), "DUMMY1", "1024x768")) {
+        printf("\nNo second monitor could be plugged in\n");
+        return false;
+    }
+    measure("real driver, two monitors", x);
+    return true;
+}
+
 }  // namespace
 
 int main()
@@ -248,16 +265,7 @@ int main()
         XServer x(XServer::Kind::xvfb);
         measure("Xvfb", x);
     }
+    const bool two_monitors = measure_on_the_real_driver();
     measure_beside_portals();
-    if (const std::string why = xorg_unavailable(XServer::Kind::real_driver); !why.empty()) {
-        printf("\nThe real-driver server is left out: %s\n", why.c_str());
-        return 0;
-    }
-    XServer x(XServer::Kind::real_driver);
-    if (!plug_monitor(x.name(), "DUMMY1", "1024x768")) {
-        printf("\nNo second monitor could be plugged in\n");
-        return 1;
-    }
-    measure("real driver, two monitors", x);
-    return 0;
+    return two_monitors ? 0 : 1;
 }
