@@ -22,6 +22,7 @@ namespace {
 
 constexpr int W = 800, H = 600;   // screen size, pixels
 constexpr int EXIT_MS = 3000;     // time allowed to quit after a key
+constexpr int MOVE_MS = 2000;     // time allowed for the crosshair to follow the mouse
 
 // The program running on its own X server, with the mouse at the centre.
 class Running : public testing::Test {
@@ -41,28 +42,7 @@ protected:
     void SetUp() override { start(); }
 
     // Moves the mouse and waits for the crosshair to cross there; true if it did.
-    bool move_mouse(int mx, int my)
-    {
-        const std::string to = std::to_string(mx) + " " + std::to_string(my);
-        if (!x->xdotool("mousemove " + to))
-            return false;
-        for (int tries = 0; tries < 40; tries++) {
-            pause_ms(50);
-            const Picture field = screen_corner(x->name(), W, H);
-            if (crossing(field) == std::pair<int, int>{mx, my})
-                return true;
-            if (tries % 10 != 9)
-                continue;
-            // A black crosshair could hide in an empty column: try another
-            // palette. A motion the program missed under load: move again,
-            // by way of a neighbouring point so that X sees a change.
-            if (crosshair_colour(field) == 0)
-                x->xdotool("key Return");
-            x->xdotool("mousemove " + std::to_string(mx == 0 ? 1 : mx - 1) + " " + std::to_string(my) +
-                       " mousemove " + to);
-        }
-        return false;
-    }
+    bool move_mouse(int mx, int my) { return move_crosshair(*x, mx, my, MOVE_MS) == std::pair<int, int>{mx, my}; }
 
     // The crosshair's colour: the pixel where its lines cross is always it.
     unsigned crosshair_now() { return screenshot(x->name()).at(300 * W + 400); }

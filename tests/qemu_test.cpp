@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
+#include "session.h"
 #include "xsession.h"
 
 #if !defined(SWARM_QEMU_PROGRAM)
@@ -37,21 +38,6 @@ bool shows_field(const XServer &x, int ms)
     return wait_until(ms, [&] { return field_squares(screen_corner(x.name(), W, H)) >= FEWEST_SQUARES; }, 200);
 }
 
-// Where the crosshair crosses once it is at column x, row y, or where it was
-// last seen after ms milliseconds.
-std::pair<int, int> crossing_at(const XServer &x, int column, int row, int ms)
-{
-    std::pair<int, int> seen;
-    wait_until(
-        ms,
-        [&] {
-            seen = crossing(screen_corner(x.name(), W, H));
-            return seen == std::pair<int, int>{column, row};
-        },
-        100);
-    return seen;
-}
-
 // The ARM program started on a fresh Xvfb, and its field shown.
 class Emulated : public testing::Test {
 protected:
@@ -75,9 +61,8 @@ TEST_F(Emulated, DrawsTheField)
 TEST_F(Emulated, TheCrosshairFollowsTheMouse)
 {
     for (auto [column, row] : {std::pair<int, int>{200, 150}, {600, 450}, {0, 0}}) {
-        ASSERT_TRUE(x.xdotool("mousemove " + std::to_string(column) + " " + std::to_string(row)));
-        const std::pair<int, int> seen = crossing_at(x, column, row, EXIT_MS);
-        EXPECT_EQ(seen, (std::pair<int, int>{column, row})) << "the crosshair where the mouse was put";
+        EXPECT_EQ(move_crosshair(x, column, row, EXIT_MS), (std::pair<int, int>{column, row}))
+            << "the crosshair where the mouse was put";
     }
 }
 

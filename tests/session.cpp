@@ -163,6 +163,30 @@ testing::AssertionResult ended_as(Program &swarm, Outcome outcome, std::chrono::
     return testing::AssertionSuccess();
 }
 
+std::pair<int, int> move_crosshair(const XServer &x, int column, int row, int ms)
+{
+    constexpr int LOOK_MS = 50, AGAIN_MS = 500;  // how often the crosshair is looked for, and the move made again
+    constexpr int FIELD_W = 800, FIELD_H = 600;  // the field, pixels
+    const std::pair<int, int> wanted{column, row};
+    const std::string to = std::to_string(column) + " " + std::to_string(row);
+    const std::string beside = std::to_string(column == 0 ? 1 : column - 1) + " " + std::to_string(row);
+    std::pair<int, int> seen{-1, -1};
+    x.xdotool("mousemove " + to);
+    for (int waited = 0; waited < ms; waited += LOOK_MS) {
+        pause_ms(LOOK_MS);
+        const Picture field = screen_corner(x.name(), FIELD_W, FIELD_H);
+        seen = crossing(field);
+        if (seen == wanted)
+            break;
+        if ((waited + LOOK_MS) % AGAIN_MS != 0)
+            continue;
+        if (crosshair_colour(field) == 0)
+            x.xdotool("key Return");
+        x.xdotool("mousemove " + beside + " mousemove " + to);
+    }
+    return seen;
+}
+
 int ending_runs(int fallback)
 {
     return runs_from_env("SWARM_ENDING_RUNS", fallback);

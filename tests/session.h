@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program.h"
@@ -59,6 +60,15 @@ struct Session {
 // Whether the swarm shows within START_MS; says what became of the program
 // where it never did.
 testing::AssertionResult appears(const Session &session);
+
+// Moves the mouse to column, row on x and waits up to ms milliseconds for
+// the crosshair of the field at the screen's top left to cross there; where
+// it crossed last. Just after its start the library reads motions as
+// relative and drops a few after it warps the pointer, so a motion missed
+// is made again every half second, by way of a neighbouring point so that X sees
+// a change; a black crosshair, hidden against the background, is given
+// another palette.
+std::pair<int, int> move_crosshair(const XServer &x, int column, int row, int ms);
 
 // Whether the program has ended within HANG_MS.
 testing::AssertionResult ends(Program &swarm);
