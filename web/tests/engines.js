@@ -21,6 +21,7 @@ const PROGRAMS = {
 };
 const MINIBROWSER = ['x86_64', 'aarch64', 'arm'].map((cpu) => `/usr/lib/${cpu}-linux-gnu${cpu === 'arm' ? 'eabihf' : ''}/webkit2gtk-4.1/MiniBrowser`)
   .find((file) => fs.existsSync(file));
+const SESSION_MS = 60000;  // the longest WebKitGTK's browser may take to start, ms
 
 // Keys by their place (KeyboardEvent.code), as WebDriver sends them: its
 // Return is the main Enter, its Enter the keypad's.
@@ -367,6 +368,20 @@ async function launch_webkit() {
     }
     return drivers[reduced];
   };
+  // A session in a browser of its own. A browser that dies as it starts
+  // (once in a CI run, "cannot open display" on a display that served the
+  // others) is not the page's fault: its driver is started again and the
+  // session asked for once more.
+  const start_session = async (reduced) => {
+    const capabilities = { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } };
+    try {
+      return await wd.Session.start((await driver(reduced)).url, capabilities, SESSION_MS);
+    } catch {
+      drivers[reduced].stop();
+      delete drivers[reduced];
+      return wd.Session.start((await driver(reduced)).url, capabilities, SESSION_MS);
+    }
+  };
   return {
     engine: 'webkit',
     async open(root, { width, height, mobile = false, touch = false, reduced = false }) {
@@ -377,9 +392,7 @@ async function launch_webkit() {
         await page.close();
       pages.clear();
       const server = await serve(root, 0);
-      const session = await wd.Session.start((await driver(reduced)).url, {
-        'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
-      });
+      const session = await start_session(reduced);
       // The window holds the browser's own bar above the page.
       await session.set_window(width, height);
       const inner = await session.run('() => outerHeight - innerHeight', []);

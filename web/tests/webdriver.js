@@ -42,11 +42,14 @@ async function start_driver(path, env = {}) {
   return { url, stop: () => driver.kill() };
 }
 
-// One WebDriver session at driver url, made with capabilities.
+// One WebDriver session at driver url, made with capabilities, given up
+// after ms milliseconds: a browser that dies as it starts leaves its
+// driver waiting for it for good.
 class Session {
-  static async start(url, capabilities) {
+  static async start(url, capabilities, ms) {
     const session = new Session(url, null);
-    const made = await session.call('POST', '/session', { capabilities: { alwaysMatch: capabilities } });
+    const made = await session.call('POST', '/session', { capabilities: { alwaysMatch: capabilities } },
+      AbortSignal.timeout(ms));
     session.id = made.sessionId;
     return session;
   }
@@ -57,12 +60,14 @@ class Session {
   }
 
   // Sends one command; its value, or an error with the driver's message.
-  async call(method, path, body) {
+  // signal, where given, can abort it.
+  async call(method, path, body, signal) {
     const where = this.id && path !== '/session' ? `${this.url}/session/${this.id}${path}` : `${this.url}${path}`;
     const response = await fetch(where, {
       method,
       headers: { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal,
     });
     const answer = await response.json();
     if (!response.ok)
