@@ -392,7 +392,11 @@ async function launch_webkit() {
         await page.close();
       pages.clear();
       const server = await serve(root, 0);
-      const session = await start_session(reduced);
+      // A server left listening would keep the tests' process alive.
+      const session = await start_session(reduced).catch((error) => {
+        server.stop();
+        throw error;
+      });
       // The window holds the browser's own bar above the page.
       await session.set_window(width, height);
       const inner = await session.run('() => outerHeight - innerHeight', []);
