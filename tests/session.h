@@ -65,9 +65,9 @@ testing::AssertionResult appears(const Session &session);
 // the crosshair of the field at the screen's top left to cross there; where
 // it crossed last. Just after its start the library reads motions as
 // relative and drops a few after it warps the pointer, so a motion missed
-// is made again every half second, by way of a neighbouring point so that X sees
-// a change; a black crosshair, hidden against the background, is given
-// another palette.
+// is made again every half second, by way of a neighbouring point so that
+// X sees a change; a black crosshair, hidden against the background, is
+// given another palette.
 std::pair<int, int> move_crosshair(const XServer &x, int column, int row, int ms);
 
 // Whether the program has ended within HANG_MS.

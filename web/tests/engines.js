@@ -377,7 +377,7 @@ async function launch_webkit() {
     try {
       return await wd.Session.start((await driver(reduced)).url, capabilities, SESSION_MS);
     } catch {
-      drivers[reduced].stop();
+      drivers[reduced]?.stop();
       delete drivers[reduced];
       return wd.Session.start((await driver(reduced)).url, capabilities, SESSION_MS);
     }
